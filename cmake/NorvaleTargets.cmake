@@ -4,17 +4,19 @@ function(norvale_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
-# norvale_library(NAME [SOURCES...] [DEPENDS targets...]): one static library per src folder.
-# Headers are included relative to src/, e.g. #include "desk/api/api_error.h".
+# norvale_library(NAME [DEPENDS targets...]): the static library of one src/ folder, made of every
+# .cpp file directly in that folder. Headers are included relative to src/, for example
+# #include "desk/api/api_error.h". A folder without sources yet is an interface target, so that
+# others can already depend on it.
 function(norvale_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     norvale_target_defaults(${name})
   else()
-    # A folder whose code has not landed yet: a target others can already depend on.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
