@@ -1,0 +1,50 @@
+#include "desk/api/api_error.h"
+
+#include "identity/grpc_error.h"
+
+#include <array>
+
+namespace norvale {
+
+ApiError::ApiError(int code, QString message)
+    : code_(code), message_(std::move(message)), what_(message_.toStdString()) {}
+
+bool ApiError::isSecondFactorRequired() const {
+  return code_ == 16 && message_.toLower().contains(QLatin1String("second factor"));
+}
+
+QString ApiError::codeName(int code) {
+  static constexpr std::array<const char *, 17> names{
+      "OK",        "CANCELLED",      "UNKNOWN",           "INVALID_ARGUMENT",   "DEADLINE_EXCEEDED",
+      "NOT_FOUND", "ALREADY_EXISTS", "PERMISSION_DENIED", "RESOURCE_EXHAUSTED", "FAILED_PRECONDITION",
+      "ABORTED",   "OUT_OF_RANGE",   "UNIMPLEMENTED",     "INTERNAL",           "UNAVAILABLE",
+      "DATA_LOSS", "UNAUTHENTICATED"};
+  if (code < 0 || code >= static_cast<int>(names.size())) {
+    return QStringLiteral("UNKNOWN");
+  }
+  return QString::fromLatin1(names[static_cast<size_t>(code)]);
+}
+
+ApiError ApiError::fromGrpc(int code, const QString &message) {
+  const QString text = message.isEmpty() ? codeName(code) : message;
+  if (code == 14) {
+    return ApiError(code, QStringLiteral("Cannot reach the server (%1).").arg(text));
+  }
+  return ApiError(code, text);
+}
+
+ApiError ApiError::from(const std::exception_ptr &failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiError &error) {
+    return error;
+  } catch (const GrpcError &error) {
+    return fromGrpc(error.code(), QString::fromStdString(error.message()));
+  } catch (const std::exception &error) {
+    return ApiError(2, QString::fromUtf8(error.what()));
+  } catch (...) {
+    return ApiError(2, QStringLiteral("Unknown error"));
+  }
+}
+
+} // namespace norvale
