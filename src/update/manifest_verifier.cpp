@@ -1,0 +1,112 @@
+#include "update/manifest_verifier.h"
+
+#include "update/ed25519.h"
+#include "update/manifest_exception.h"
+#include "update/manifest_fields.h"
+#include "update/manifest_messages.h"
+#include "update/strict_base64.h"
+
+#include "norvale/build_settings.h"
+
+#include <utility>
+
+namespace norvale {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr qsizetype kPublicKeyBytes = 32;
+constexpr qsizetype kSignatureBytes = 64;
+
+json parseOrDiscard(const QByteArray &bytes) {
+  // Strings with malformed UTF-8 are parse errors here, never replaced.
+  return json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
+}
+
+QByteArray decodeOrRefuse(const std::string &text) {
+  auto bytes = decodeStrictBase64(text);
+  if (!bytes) {
+    throw ManifestException(manifest_messages::notBase64());
+  }
+  return std::move(*bytes);
+}
+
+} // namespace
+
+ManifestVerifier::ManifestVerifier(TrustedKeys trustedKeys) : trustedKeys_(std::move(trustedKeys)) {}
+
+ManifestVerifier::TrustedKeys ManifestVerifier::builtInKeys() {
+  return {{QString::fromUtf8(build::kManifestKeyId), QString::fromUtf8(build::kManifestPublicKey)}};
+}
+
+QCoro::Task<Manifest> ManifestVerifier::verify(QByteArray text) const {
+  co_return verifyNow(text);
+}
+
+Manifest ManifestVerifier::verifyNow(const QByteArray &text) const {
+  namespace msg = manifest_messages;
+  using manifest_fields::field;
+
+  const json envelope = parseOrDiscard(text);
+  if (envelope.is_discarded()) {
+    throw ManifestException(msg::notJson());
+  }
+  if (!envelope.is_object()) {
+    throw ManifestException(msg::notObject());
+  }
+  if (!manifest_fields::isSchemaOne(envelope, "schema")) {
+    throw ManifestException(msg::unknownSchema());
+  }
+  const json &keyIdValue = field(envelope, "key_id");
+  const json &payloadValue = field(envelope, "payload");
+  const json &sigValue = field(envelope, "sig");
+  if (!keyIdValue.is_string() || !payloadValue.is_string() || !sigValue.is_string()) {
+    throw ManifestException(msg::incomplete());
+  }
+
+  const QString keyId = QString::fromStdString(keyIdValue.get<std::string>());
+  const auto trusted = trustedKeys_.constFind(keyId);
+  if (trusted == trustedKeys_.cend()) {
+    throw ManifestException(msg::unknownKey(keyId));
+  }
+  if (*trusted == QLatin1String(kPlaceholderKey)) {
+    throw ManifestException(msg::keyNotConfigured());
+  }
+
+  const QByteArray publicKey = decodeOrRefuse(trusted->toStdString());
+  const QByteArray signature = decodeOrRefuse(sigValue.get_ref<const std::string &>());
+  const QByteArray payloadBytes = decodeOrRefuse(payloadValue.get_ref<const std::string &>());
+  if (publicKey.size() != kPublicKeyBytes) {
+    throw ManifestException(msg::keyWrongLength(keyId));
+  }
+  if (signature.size() != kSignatureBytes) {
+    throw ManifestException(msg::signatureWrongLength());
+  }
+  if (!ed25519Verify(publicKey, signature, payloadBytes)) {
+    throw ManifestException(msg::signatureWrong());
+  }
+
+  json payload = parseOrDiscard(payloadBytes);
+  if (payload.is_discarded()) {
+    throw ManifestException(msg::payloadNotJson());
+  }
+  if (!payload.is_object()) {
+    throw ManifestException(msg::payloadNotObject());
+  }
+  if (!manifest_fields::isSchemaOne(payload, "schema")) {
+    throw ManifestException(msg::payloadUnknownSchema());
+  }
+  const auto seq = manifest_fields::asInt64(field(payload, "seq"));
+  const auto apps = payload.find("apps");
+  if (!seq || apps == payload.end() || !apps->is_object()) {
+    throw ManifestException(msg::payloadIncomplete());
+  }
+
+  Manifest manifest;
+  manifest.seq = *seq;
+  manifest.apps = std::move(*apps);
+  return manifest;
+}
+
+} // namespace norvale
