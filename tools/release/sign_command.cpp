@@ -1,0 +1,38 @@
+#include "command_line.h"
+#include "commands.h"
+#include "file_io.h"
+#include "signing_key.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace norvale::release {
+
+// Wraps the payload file's exact bytes into the signed envelope. The payload is never parsed and
+// written again: the signature covers the bytes as they stand in the file.
+int signCommand(const std::vector<std::string> &args) {
+  const CommandLine line(args, {"key", "key-id"});
+  const std::string keyPath = line.required("key");
+  const std::string keyId = line.required("key-id");
+  const std::string payloadPath = line.onePositional("payload file");
+  if (keyId.empty()) {
+    throw UsageError("--key-id must not be empty");
+  }
+
+  const QByteArray payload = readWholeFile(payloadPath);
+  // Only a check: a payload the app could never read is better refused here than published.
+  if (!nlohmann::json::parse(payload.cbegin(), payload.cend(), nullptr, false).is_object()) {
+    throw std::runtime_error(payloadPath + " is not a JSON object in UTF-8");
+  }
+  const SigningKey key = SigningKey::readPem(keyPath);
+
+  nlohmann::ordered_json envelope;
+  envelope["schema"] = 1;
+  envelope["key_id"] = keyId;
+  envelope["payload"] = payload.toBase64().toStdString();
+  envelope["sig"] = key.sign(payload).toBase64().toStdString();
+  writeStdout(QByteArray::fromStdString(envelope.dump(2) + "\n"));
+  return 0;
+}
+
+} // namespace norvale::release

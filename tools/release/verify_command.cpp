@@ -1,0 +1,49 @@
+#include "command_line.h"
+#include "commands.h"
+#include "entry_summary.h"
+#include "file_io.h"
+
+#include "update/manifest_exception.h"
+#include "update/manifest_messages.h"
+#include "update/manifest_verifier.h"
+#include "update/seq_store.h"
+
+#include "norvale/build_settings.h"
+
+#include <optional>
+
+namespace norvale::release {
+
+// Judges a manifest exactly as the app does: the app's own verifier under the given key for this
+// build's key id, and with --seq-dir the same freshness check and accept as the updater.
+int verifyCommand(const std::vector<std::string> &args) {
+  const CommandLine line(args, {"public-key", "seq-dir"});
+  const QString publicKey = QString::fromStdString(line.required("public-key"));
+  const std::optional<std::string> seqDir = line.value("seq-dir");
+  const QByteArray text = readWholeFile(line.onePositional("manifest file"));
+
+  const ManifestVerifier verifier({{QString::fromUtf8(build::kManifestKeyId), publicKey}});
+  try {
+    const Manifest manifest = verifier.verifyNow(text);
+    std::optional<SeqStore> seqStore;
+    if (seqDir) {
+      seqStore.emplace(QString::fromStdString(*seqDir));
+      const qint64 highest = seqStore->highest();
+      if (manifest.seq < highest) {
+        throw ManifestException(manifest_messages::olderThanSeen(manifest.seq, highest));
+      }
+    }
+    const std::optional<AppEntry> entry = manifest.app();
+    if (seqStore) {
+      // Only once the entry has been read, as the updater does.
+      seqStore->accept(manifest.seq);
+    }
+    writeStdout(entrySummary(manifest, entry).toUtf8());
+    return 0;
+  } catch (const ManifestException &refusal) {
+    writeStdout(refusal.message().toUtf8() + '\n');
+    return 1;
+  }
+}
+
+} // namespace norvale::release
