@@ -1,0 +1,128 @@
+#include "kit/morvel_app.h"
+
+#include "kit/morvel_layer.h"
+
+#include <QPainter>
+
+namespace norvale {
+
+MorvelApp::MorvelApp(QWidget *home, QString title, MorvelThemeData theme, QWidget *parent)
+    : QWidget(parent), home_(home), title_(std::move(title)), theme_(theme) {
+  setObjectName(QStringLiteral("morvel-app"));
+  morvelFollowTheme(this);
+  mount();
+}
+
+MorvelApp *MorvelApp::of(const QWidget *widget) {
+  for (const QWidget *w = widget; w; w = w->parentWidget()) {
+    if (auto *app = qobject_cast<const MorvelApp *>(w))
+      return const_cast<MorvelApp *>(app);
+  }
+  if (!widget)
+    return nullptr;
+  QWidget *window = widget->window();
+  if (auto *app = qobject_cast<MorvelApp *>(window))
+    return app;
+  return window ? window->findChild<MorvelApp *>() : nullptr;
+}
+
+void MorvelApp::setHome(QWidget *home) {
+  if (home == home_)
+    return;
+  home_ = home;
+  mount();
+}
+
+void MorvelApp::setBuilder(Builder builder) {
+  builder_ = std::move(builder);
+  mount();
+}
+
+void MorvelApp::mount() {
+  QWidget *next = builder_ ? builder_(home_) : home_.data();
+  if (shown_ && shown_ != next && shown_ != home_)
+    shown_->deleteLater();
+  else if (shown_ && shown_ != next)
+    shown_->hide();
+  shown_ = next;
+  if (shown_) {
+    shown_->setParent(this);
+    shown_->setGeometry(rect());
+    shown_->lower();
+    shown_->show();
+  }
+}
+
+void MorvelApp::setTitle(const QString &title) {
+  title_ = title;
+  if (isWindow() || window())
+    window()->setWindowTitle(title_);
+}
+
+QList<MorvelLayer *> MorvelApp::layers() const {
+  QList<MorvelLayer *> out;
+  for (QObject *child : children()) {
+    if (auto *layer = qobject_cast<MorvelLayer *>(child); layer && !layer->isClosing())
+      out.append(layer);
+  }
+  return out;
+}
+
+MorvelLayer *MorvelApp::topLayer() const {
+  const auto all = layers();
+  return all.isEmpty() ? nullptr : all.last();
+}
+
+bool MorvelApp::pop(std::optional<QVariant> value) {
+  MorvelLayer *top = topLayer();
+  if (!top)
+    return false;
+  top->close(std::move(value));
+  return true;
+}
+
+void MorvelApp::resizeEvent(QResizeEvent *) {
+  if (shown_)
+    shown_->setGeometry(rect());
+}
+
+void MorvelApp::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), MorvelTheme::of(this).content);
+}
+
+void MorvelApp::showEvent(QShowEvent *) {
+  if (!title_.isEmpty())
+    window()->setWindowTitle(title_);
+}
+
+QWidget *morvelLayerHost(const QWidget *context) {
+  if (MorvelApp *app = MorvelApp::of(context))
+    return app;
+  return context ? context->window() : nullptr;
+}
+
+bool morvelPop(QWidget *context, std::optional<QVariant> value) {
+  for (QWidget *w = context; w; w = w->parentWidget()) {
+    if (auto *layer = qobject_cast<MorvelLayer *>(w)) {
+      if (layer->isClosing())
+        return false;
+      layer->close(std::move(value));
+      return true;
+    }
+  }
+  QWidget *host = morvelLayerHost(context);
+  if (!host)
+    return false;
+  MorvelLayer *top = nullptr;
+  for (QObject *child : host->children()) {
+    if (auto *layer = qobject_cast<MorvelLayer *>(child); layer && !layer->isClosing())
+      top = layer;
+  }
+  if (!top)
+    return false;
+  top->close(std::move(value));
+  return true;
+}
+
+} // namespace norvale

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/morvel_text.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace norvale {
+
+// Text in one of the kit's text styles, painted with the style's line height: one line cut with
+// an ellipsis, or wrapped over as many lines as it needs. The style is looked up again whenever
+// the appearance changes.
+class MorvelLabel : public QWidget {
+  Q_OBJECT
+
+public:
+  using StyleFn = std::function<MorvelTextStyle(const QWidget *)>;
+
+  explicit MorvelLabel(const QString &text = {}, QWidget *parent = nullptr);
+  MorvelLabel(const QString &text, StyleFn style, QWidget *parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString &text);
+  void setStyleFn(StyleFn style);
+  MorvelTextStyle textStyle() const { return style_(this); }
+  bool wraps() const { return wrap_; }
+  void setWrap(bool wrap);
+  void setAlignment(Qt::Alignment alignment);
+  // The text as painted now (cut with an ellipsis when it does not fit on one line).
+  QString shownText() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return wrap_; }
+  int heightForWidth(int width) const override;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QString text_;
+  StyleFn style_;
+  bool wrap_ = false;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace norvale

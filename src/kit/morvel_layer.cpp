@@ -1,0 +1,249 @@
+#include "kit/morvel_layer.h"
+
+#include "kit/morvel_menu_layout.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace norvale {
+
+namespace {
+
+constexpr int kSheetMarginBelow = 80; // a sheet is at most the window's height less this
+constexpr qreal kSheetStartScale = 0.97;
+
+// Draws the content at the layer's progress: faded and scaled about its centre.
+class FadeScaleEffect : public QGraphicsEffect {
+public:
+  explicit FadeScaleEffect(const MorvelLayer *layer) : layer_(layer) {}
+
+protected:
+  void draw(QPainter *painter) override {
+    QPoint offset;
+    const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    const qreal t = layer_->progress();
+    const qreal scale = kSheetStartScale + (1.0 - kSheetStartScale) * t;
+    const QRectF box(offset, pm.deviceIndependentSize());
+    painter->save();
+    painter->setOpacity(painter->opacity() * t);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(box.center());
+    painter->scale(scale, scale);
+    painter->translate(-box.center());
+    painter->drawPixmap(offset, pm);
+    painter->restore();
+  }
+
+private:
+  const MorvelLayer *layer_;
+};
+
+} // namespace
+
+void MorvelLayerResult::finish(std::optional<QVariant> value) {
+  if (done_)
+    return;
+  done_ = true;
+  value_ = std::move(value);
+  Q_EMIT finished();
+}
+
+MorvelLayer::MorvelLayer(QWidget *host, QWidget *content, Kind kind)
+    : QWidget(host), kind_(kind), content_(content) {
+  setObjectName(kind == Kind::sheet ? QStringLiteral("morvel-sheet-layer")
+                                    : QStringLiteral("morvel-menu-layer"));
+  setAccessibleName(kind == Kind::sheet ? QStringLiteral("Close") : QStringLiteral("Close menu"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_NoSystemBackground);
+  content_->setParent(this);
+  host->installEventFilter(this);
+  content_->installEventFilter(this);
+  morvelFollowTheme(this);
+}
+
+MorvelLayer::~MorvelLayer() {
+  // A layer torn down with its window still answers whoever waits for it.
+  if (result_)
+    result_->finish(closing_ ? value_ : std::nullopt);
+}
+
+QColor MorvelLayer::backdropColor() const {
+  if (kind_ == Kind::menu)
+    return QColor(0, 0, 0, 0);
+  return QColor(0, 0, 0, qRound(0x66 * progress_));
+}
+
+void MorvelLayer::open() {
+  previousFocus_ = QApplication::focusWidget();
+  setGeometry(parentWidget()->rect());
+  relayout();
+  raise();
+  show();
+  content_->show();
+  setFocus(Qt::OtherFocusReason);
+  if (kind_ == Kind::menu) {
+    setProgress(1); // menus open and close at once
+    return;
+  }
+  content_->setGraphicsEffect(new FadeScaleEffect(this));
+  setProgress(0);
+  animateTo(1, [this] {
+    if (content_)
+      content_->setGraphicsEffect(nullptr);
+  });
+}
+
+void MorvelLayer::close(std::optional<QVariant> value) {
+  if (closing_)
+    return;
+  closing_ = true;
+  value_ = std::move(value);
+  if (kind_ == Kind::menu) {
+    finish();
+    return;
+  }
+  if (content_ && !content_->graphicsEffect())
+    content_->setGraphicsEffect(new FadeScaleEffect(this));
+  animateTo(0, [this] { finish(); });
+}
+
+void MorvelLayer::finish() {
+  if (finished_)
+    return;
+  finished_ = true;
+  hide();
+  if (previousFocus_)
+    previousFocus_->setFocus(Qt::OtherFocusReason);
+  if (result_)
+    result_->finish(value_);
+  Q_EMIT closed();
+  deleteLater();
+}
+
+void MorvelLayer::setProgress(qreal progress) {
+  progress_ = progress;
+  update();
+  if (content_ && content_->graphicsEffect())
+    content_->graphicsEffect()->update();
+}
+
+void MorvelLayer::animateTo(qreal target, std::function<void()> done) {
+  if (animation_)
+    animation_->stop();
+  const MorvelTiming &timing = MorvelTiming::current();
+  const int ms = timing.animations ? qRound(timing.sheetTransitionMs * qAbs(target - progress_)) : 0;
+  if (ms <= 0) {
+    setProgress(target);
+    done();
+    return;
+  }
+  auto *anim = new QVariantAnimation(this);
+  anim->setStartValue(progress_);
+  anim->setEndValue(target);
+  anim->setDuration(ms);
+  anim->setEasingCurve(QEasingCurve::Linear);
+  connect(anim, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant &v) { setProgress(v.toReal()); });
+  connect(anim, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
+  animation_ = anim;
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MorvelLayer::relayout() {
+  if (!content_)
+    return;
+  const QSize area = size();
+  QSize hint = content_->sizeHint().expandedTo(content_->minimumSizeHint());
+  if (kind_ == Kind::sheet) {
+    const int w = qMin(hint.width(), area.width());
+    int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : hint.height();
+    h = qMax(0, qMin(h, area.height() - kSheetMarginBelow));
+    content_->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+  } else {
+    const QPointF topLeft = morvelMenuPlacement(QSizeF(area), QSizeF(hint), position_);
+    content_->setGeometry(QRect(topLeft.toPoint(), hint));
+  }
+  update();
+}
+
+bool MorvelLayer::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    relayout();
+  } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    relayout();
+  }
+  return false;
+}
+
+void MorvelLayer::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), backdropColor());
+  if (!content_)
+    return;
+  // The content's shadow: black at 0x55 offset 10 down, blur 30 (sheets); 0x40, 6, 16 (menus).
+  const bool sheet = kind_ == Kind::sheet;
+  const int alpha = sheet ? 0x55 : 0x40;
+  const qreal dy = sheet ? 10 : 6;
+  const qreal blur = sheet ? 30 : 16;
+  const qreal radius = sheet ? 12 : 8;
+  const QRectF box = QRectF(content_->geometry()).translated(0, dy);
+  constexpr int steps = 10;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  for (int i = steps; i >= 1; --i) {
+    const qreal spread = blur / 2 * i / steps;
+    p.setBrush(QColor(0, 0, 0, qRound(alpha * progress_ / steps * 1.6 * (1.0 - qreal(i - 1) / steps))));
+    p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
+  }
+}
+
+void MorvelLayer::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  if (!content_ || !content_->geometry().contains(event->position().toPoint()))
+    close(std::nullopt);
+}
+
+void MorvelLayer::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape) {
+    close(std::nullopt);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool MorvelLayer::focusNextPrevChild(bool next) {
+  // Focus stays inside the modal layer: cycle through the content's focusable widgets.
+  QList<QWidget *> chain;
+  if (content_) {
+    for (QWidget *w : content_->findChildren<QWidget *>()) {
+      if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        chain.append(w);
+    }
+  }
+  if (chain.isEmpty())
+    return true;
+  QWidget *current = QApplication::focusWidget();
+  while (current && current->focusProxy())
+    current = current->focusProxy();
+  int i = -1;
+  for (int k = 0; k < chain.size(); ++k) {
+    if (chain[k] == current || (current && chain[k]->isAncestorOf(current))) {
+      i = k;
+      break;
+    }
+  }
+  const int n = int(chain.size());
+  const int target = i < 0 ? (next ? 0 : n - 1) : (i + (next ? 1 : n - 1)) % n;
+  chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+} // namespace norvale

@@ -1,0 +1,68 @@
+#include "kit/morvel_palette.h"
+
+#include <cmath>
+
+namespace norvale {
+
+namespace {
+
+QColor argb(quint32 v) {
+  return QColor::fromRgba(v);
+}
+
+} // namespace
+
+const MorvelPalette &MorvelPalette::light() {
+  static const MorvelPalette p{MorvelBrightness::light, argb(0xFFECECEC), argb(0xFFE3E3E5), argb(0xFFFFFFFF),
+                               argb(0xFFF6F6F7),        argb(0xFFFFFFFF), argb(0x1F000000), argb(0xFF1D1D1F),
+                               argb(0x99000000),        argb(0x4D000000), argb(0xFF0A60FF), argb(0xFFFFFFFF),
+                               argb(0x0F000000),        argb(0x290A60FF), argb(0x1F000000), argb(0xFFD70015),
+                               argb(0xFF248A3D),        argb(0xFFB25000)};
+  return p;
+}
+
+const MorvelPalette &MorvelPalette::dark() {
+  static const MorvelPalette p{MorvelBrightness::dark, argb(0xFF2A2A2C), argb(0xFF323235), argb(0xFF1E1E1E),
+                               argb(0xFF2C2C2E),       argb(0xFF3A3A3C), argb(0x26FFFFFF), argb(0xFFF5F5F7),
+                               argb(0x99FFFFFF),       argb(0x4DFFFFFF), argb(0xFF0A84FF), argb(0xFFFFFFFF),
+                               argb(0x14FFFFFF),       argb(0x4D0A84FF), argb(0x26FFFFFF), argb(0xFFFF453A),
+                               argb(0xFF32D74B),       argb(0xFFFF9F0A)};
+  return p;
+}
+
+QColor morvelToneColor(const MorvelPalette &palette, MorvelTone tone) {
+  switch (tone) {
+  case MorvelTone::neutral:
+    return palette.textSecondary;
+  case MorvelTone::accent:
+    return palette.accent;
+  case MorvelTone::success:
+    return palette.success;
+  case MorvelTone::warning:
+    return palette.warning;
+  case MorvelTone::danger:
+    return palette.danger;
+  }
+  return palette.textSecondary;
+}
+
+QColor morvelWithAlpha(const QColor &color, qreal alpha) {
+  QColor c = color;
+  c.setAlpha(static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0)));
+  return c;
+}
+
+QColor morvelBlend(const QColor &base, const QColor &over) {
+  const qreal ao = over.alphaF();
+  const qreal ab = base.alphaF();
+  const qreal a = ao + ab * (1.0 - ao);
+  if (a <= 0.0)
+    return QColor(0, 0, 0, 0);
+  auto mix = [&](qreal o, qreal b) { return (o * ao + b * ab * (1.0 - ao)) / a; };
+  QColor out;
+  out.setRgbF(mix(over.redF(), base.redF()), mix(over.greenF(), base.greenF()),
+              mix(over.blueF(), base.blueF()), a);
+  return out;
+}
+
+} // namespace norvale

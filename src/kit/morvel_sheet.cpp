@@ -1,0 +1,128 @@
+#include "kit/morvel_sheet.h"
+
+#include "kit/morvel_app.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_layer.h"
+#include "kit/morvel_theme.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+namespace {
+
+// A scroll area that asks for exactly the height of its content, so the card is as tall as it
+// needs to be and only scrolls when the window cannot hold it.
+class SheetScroll : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+
+  QSize sizeHint() const override {
+    QWidget *w = widget();
+    if (!w)
+      return {0, 0};
+    const int width = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return {w->sizeHint().width(), h};
+  }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+} // namespace
+
+MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget *body,
+                         QList<QWidget *> actions, int width, QWidget *parent)
+    : QWidget(parent), body_(body), width_(width) {
+  setObjectName(QStringLiteral("morvel-sheet"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 16, 0, 0);
+  column->setSpacing(0);
+
+  auto *head = new QVBoxLayout();
+  head->setContentsMargins(20, 0, 20, 8);
+  head->setSpacing(2);
+  auto *titleLabel = new MorvelLabel(
+      title, [](const QWidget *w) { return MorvelText::headline(w); }, this);
+  titleLabel->setObjectName(QStringLiteral("sheet-title"));
+  titleLabel->setWrap(true);
+  head->addWidget(titleLabel);
+  if (!subtitle.isEmpty()) {
+    auto *sub = new MorvelLabel(
+        subtitle, [](const QWidget *w) { return MorvelText::secondary(w); }, this);
+    sub->setObjectName(QStringLiteral("sheet-subtitle"));
+    sub->setWrap(true);
+    head->addWidget(sub);
+  }
+  column->addLayout(head);
+
+  scroll_ = new SheetScroll(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setAutoFillBackground(false);
+  auto *pad = new QWidget();
+  pad->setAutoFillBackground(false);
+  auto *padLayout = new QVBoxLayout(pad);
+  padLayout->setContentsMargins(20, 4, 20, 12);
+  padLayout->setSpacing(0);
+  if (body)
+    padLayout->addWidget(body);
+  scroll_->setWidget(pad);
+  column->addWidget(scroll_, 1);
+
+  if (!actions.isEmpty()) {
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(20, 4, 20, 16);
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (QWidget *a : actions)
+      row->addWidget(a);
+    column->addLayout(row);
+  }
+  setFixedWidth(width_);
+  morvelFollowTheme(this);
+}
+
+QSize MorvelSheet::sizeHint() const {
+  QWidget *pad = scroll_->widget();
+  const int inner = width_;
+  const int bodyH = pad->hasHeightForWidth() ? pad->heightForWidth(inner) : pad->sizeHint().height();
+  // everything but the body, as the layout wants it, plus the body's full height
+  const int rest = layout()->sizeHint().height() - scroll_->sizeHint().height();
+  return {width_, rest + bodyH};
+}
+
+void MorvelSheet::paintEvent(QPaintEvent *) {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(pal.separator, 1));
+  p.setBrush(pal.window);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+QCoro::Task<std::optional<QVariant>> showMorvelSheetValue(QWidget *context,
+                                                          std::function<QWidget *()> builder) {
+  QWidget *host = morvelLayerHost(context);
+  if (!host)
+    co_return std::nullopt;
+  QWidget *content = builder();
+  auto result = std::make_unique<MorvelLayerResult>();
+  auto *layer = new MorvelLayer(host, content, MorvelLayer::Kind::sheet);
+  layer->setResult(result.get());
+  layer->open();
+  if (!result->isDone())
+    co_await qCoro(result.get(), &MorvelLayerResult::finished);
+  co_return result->value();
+}
+
+} // namespace norvale

@@ -1,0 +1,66 @@
+#include "kit/morvel_text.h"
+
+#include "kit/morvel_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+namespace norvale {
+
+namespace {
+
+QFont systemFont() {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  f.setUnderline(false);
+  f.setStrikeOut(false);
+  f.setOverline(false);
+  return f;
+}
+
+MorvelTextStyle make(int size, qreal spacing, QColor color, std::optional<int> weight) {
+  MorvelTextStyle s;
+  s.font = systemFont();
+  s.font.setPixelSize(size);
+  s.font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+  if (weight)
+    s.font.setWeight(static_cast<QFont::Weight>(*weight));
+  s.color = color;
+  return s;
+}
+
+} // namespace
+
+namespace MorvelText {
+
+MorvelTextStyle body(const QWidget *context, std::optional<QColor> color, std::optional<int> weight) {
+  const MorvelPalette &p = MorvelTheme::of(context);
+  return make(13, -0.1, color.value_or(p.text), weight);
+}
+
+MorvelTextStyle caption(const QWidget *context, std::optional<QColor> color) {
+  const MorvelPalette &p = MorvelTheme::of(context);
+  return make(11, -0.1, color.value_or(p.textSecondary), std::nullopt);
+}
+
+MorvelTextStyle secondary(const QWidget *context) {
+  return body(context, MorvelTheme::of(context).textSecondary);
+}
+
+MorvelTextStyle headline(const QWidget *context) {
+  return make(15, -0.1, MorvelTheme::of(context).text, 600);
+}
+
+MorvelTextStyle title(const QWidget *context) {
+  return make(22, 0.2, MorvelTheme::of(context).text, 700);
+}
+
+} // namespace MorvelText
+
+MorvelTextStyle morvelResized(MorvelTextStyle style, int pixelSize, std::optional<int> weight) {
+  style.font.setPixelSize(pixelSize);
+  if (weight)
+    style.font.setWeight(static_cast<QFont::Weight>(*weight));
+  return style;
+}
+
+} // namespace norvale

@@ -1,0 +1,186 @@
+#include "kit/morvel_text_field.h"
+
+#include "kit/morvel_editor_style.h"
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cmath>
+
+namespace norvale {
+
+MorvelTextField::MorvelTextField(QWidget *parent) : QWidget(parent) {
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 5, 8, 5);
+  row->setSpacing(0);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  rebuildEditor();
+  morvelFollowTheme(this, [this] { restyle(); });
+}
+
+QLineEdit *MorvelTextField::lineEdit() const {
+  return qobject_cast<QLineEdit *>(editor_);
+}
+QPlainTextEdit *MorvelTextField::textEdit() const {
+  return qobject_cast<QPlainTextEdit *>(editor_);
+}
+
+QString MorvelTextField::text() const {
+  if (auto *l = lineEdit())
+    return l->text();
+  if (auto *t = textEdit())
+    return t->toPlainText();
+  return {};
+}
+
+void MorvelTextField::setText(const QString &text) {
+  if (text == this->text())
+    return;
+  if (auto *l = lineEdit())
+    l->setText(text);
+  else if (auto *t = textEdit())
+    t->setPlainText(text);
+}
+
+void MorvelTextField::setPlaceholder(const QString &placeholder) {
+  placeholder_ = placeholder;
+  if (auto *l = lineEdit())
+    l->setPlaceholderText(placeholder);
+  else if (auto *t = textEdit())
+    t->setPlaceholderText(placeholder);
+}
+
+void MorvelTextField::setObscure(bool obscure) {
+  if (obscure == obscure_)
+    return;
+  obscure_ = obscure;
+  rebuildEditor();
+}
+
+void MorvelTextField::setMaxLines(int maxLines) {
+  if (maxLines == maxLines_)
+    return;
+  maxLines_ = maxLines;
+  rebuildEditor();
+}
+
+void MorvelTextField::setMinLines(std::optional<int> minLines) {
+  minLines_ = minLines;
+  fitHeight();
+}
+
+void MorvelTextField::rebuildEditor() {
+  const QString current = text();
+  const bool hadFocus = editor_ && editor_->hasFocus();
+  const bool single = effectiveMaxLines() == 1;
+  if (editor_ && bool(lineEdit()) == single) {
+    if (auto *l = lineEdit())
+      l->setEchoMode(obscure_ ? QLineEdit::Password : QLineEdit::Normal);
+    fitHeight();
+    return;
+  }
+  delete editor_;
+  QWidget *next = nullptr;
+  if (single) {
+    auto *l = new QLineEdit(this);
+    l->setFrame(false);
+    l->setEchoMode(obscure_ ? QLineEdit::Password : QLineEdit::Normal);
+    l->setText(current);
+    l->setPlaceholderText(placeholder_);
+    l->setTextMargins(0, 0, 0, 0);
+    connect(l, &QLineEdit::textChanged, this, [this] { changed(); });
+    connect(l, &QLineEdit::returnPressed, this, [this] {
+      const QString t = text();
+      Q_EMIT submitted(t);
+      if (onSubmitted_)
+        onSubmitted_(t);
+    });
+    next = l;
+  } else {
+    auto *t = new QPlainTextEdit(this);
+    t->setFrameShape(QFrame::NoFrame);
+    t->setPlainText(current);
+    t->setPlaceholderText(placeholder_);
+    t->setTabChangesFocus(true);
+    t->document()->setDocumentMargin(0);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->viewport()->setAutoFillBackground(false);
+    connect(t, &QPlainTextEdit::textChanged, this, [this] {
+      fitHeight();
+      changed();
+    });
+    next = t;
+  }
+  editor_ = next;
+  setFocusProxy(next);
+  layout()->addWidget(next);
+  restyle();
+  fitHeight();
+  if (hadFocus)
+    next->setFocus();
+}
+
+void MorvelTextField::restyle() {
+  if (editor_)
+    morvelStyleEditor(editor_, this, isEnabled());
+  fitHeight();
+  update();
+}
+
+void MorvelTextField::fitHeight() {
+  if (!editor_)
+    return;
+  const qreal lh = MorvelText::body(this).lineHeightPx();
+  int lines = 1;
+  if (auto *t = textEdit()) {
+    const int maxL = effectiveMaxLines();
+    const int minL = std::clamp(minLines_.value_or(1), 1, maxL);
+    int used = 0;
+    for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next())
+      used += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    lines = std::clamp(used, minL, maxL);
+    t->setVerticalScrollBarPolicy(used > maxL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+  const int h = int(std::ceil(lh * lines));
+  editor_->setFixedHeight(h);
+  setFixedHeight(h + 10);
+}
+
+void MorvelTextField::changed() {
+  const QString t = text();
+  Q_EMIT textChanged(t);
+  if (onChanged_)
+    onChanged_(t);
+}
+
+void MorvelTextField::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    if (autofocus_ && editor_)
+      editor_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MorvelTextField::changeEvent(QEvent *e) {
+  if (e->type() == QEvent::EnabledChange)
+    restyle();
+  QWidget::changeEvent(e);
+}
+
+void MorvelTextField::paintEvent(QPaintEvent *) {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(pal.separator, 1));
+  p.setBrush(isEnabled() ? pal.control : pal.surface);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+} // namespace norvale

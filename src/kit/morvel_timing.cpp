@@ -1,0 +1,10 @@
+#include "kit/morvel_timing.h"
+
+namespace norvale {
+
+MorvelTiming &MorvelTiming::current() {
+  static MorvelTiming timing;
+  return timing;
+}
+
+} // namespace norvale
