@@ -1,0 +1,301 @@
+#include "desk_service.h"
+
+#include "bearer.h"
+#include "messages.h"
+#include "text_limits.h"
+#include "watch_stream.h"
+
+#include <iostream>
+
+namespace norvale::deskd {
+
+using namespace morvel::care::v1;
+
+namespace {
+
+grpc::Status invalid(const char *message) {
+  return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, message);
+}
+
+bool isFinal(TicketState state) {
+  return state == TICKET_STATE_RESOLVED || state == TICKET_STATE_NOT_RESOLVED;
+}
+
+void addEvent(Ticket &ticket, std::int64_t nowMicros, const std::string &author, const std::string &text,
+              TicketState state, bool internal) {
+  TicketEvent *event = ticket.add_events();
+  setMicros(event->mutable_at(), nowMicros);
+  event->set_author(author);
+  event->set_text(text);
+  event->set_state(state);
+  event->set_internal(internal);
+}
+
+std::string authorOf(const Caller &caller) {
+  return caller.displayName.empty() ? caller.username : caller.displayName;
+}
+
+// A watch refused before it started: finishes at once with the refusal.
+class RefusedWatch final : public grpc::ServerWriteReactor<DeskEvent> {
+public:
+  explicit RefusedWatch(const grpc::Status &status) { Finish(status); }
+  void OnDone() override { delete this; }
+};
+
+} // namespace
+
+DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints)
+    : tokens_(tokens), tickets_(tickets), hub_(hub), hints_(hints) {}
+
+grpc::Status DeskService::admit(grpc::CallbackServerContext &context, Caller &caller) {
+  if (grpc::Status gate = hints_.apply(context); !gate.ok()) {
+    return gate;
+  }
+  const auto token = bearerToken(context);
+  if (!token) {
+    return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSignInFirst);
+  }
+  auto resolved = tokens_.resolve(*token, Clock::now());
+  if (!resolved) {
+    return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSessionEnded);
+  }
+  if (!resolved->deskAccess) {
+    return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSetupFirst);
+  }
+  if (resolved->roles.empty()) {
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kNoDeskRole);
+  }
+  caller = std::move(*resolved);
+  return grpc::Status::OK;
+}
+
+grpc::ServerUnaryReactor *DeskService::unary(grpc::CallbackServerContext *context,
+                                             const std::function<grpc::Status(const Caller &)> &body) {
+  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
+  grpc::Status status;
+  try {
+    Caller caller;
+    status = admit(*context, caller);
+    if (status.ok()) {
+      status = body(caller);
+    }
+  } catch (const std::exception &error) {
+    std::cerr << "norvale-deskd: desk call failed: " << error.what() << std::endl;
+    status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+  }
+  reactor->Finish(status);
+  return reactor;
+}
+
+grpc::ServerUnaryReactor *DeskService::GetDeskSession(grpc::CallbackServerContext *context,
+                                                      const GetDeskSessionRequest *, DeskSession *response) {
+  return unary(context, [response](const Caller &caller) {
+    response->set_person(caller.displayName);
+    for (const std::string &role : caller.roles) {
+      response->add_roles(role);
+    }
+    response->set_canchange(caller.canChange);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::ServerUnaryReactor *DeskService::ListTickets(grpc::CallbackServerContext *context,
+                                                   const DeskListTicketsRequest *request,
+                                                   DeskListTicketsResponse *response) {
+  return unary(context, [this, request, response](const Caller &) {
+    if (request->limit() < 0) {
+      return invalid(messages::kBadLimit);
+    }
+    if (request->query().size() > kMaxQueryLength || request->tenantid().size() > kMaxIdLength ||
+        request->group().size() > kMaxIdLength || request->states_size() > 16) {
+      return invalid(messages::kTooLong);
+    }
+    for (int state : request->states()) {
+      if (!TicketState_IsValid(state)) {
+        return invalid(messages::kBadStates);
+      }
+    }
+    // An unset limit asks for a full page; more than a page is never sent at once.
+    const int limit = request->limit() == 0 ? kMaxListLimit : std::min(request->limit(), kMaxListLimit);
+    tickets_.list(*request, limit, *response);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::ServerUnaryReactor *DeskService::GetTicket(grpc::CallbackServerContext *context,
+                                                 const GetTicketRequest *request, Ticket *response) {
+  return unary(context, [this, request, response](const Caller &) {
+    if (request->id().empty() || request->id().size() > kMaxIdLength) {
+      return invalid(messages::kTicketIdRequired);
+    }
+    auto ticket = tickets_.get(request->id());
+    if (!ticket) {
+      return grpc::Status(grpc::StatusCode::NOT_FOUND, messages::kNoSuchTicket);
+    }
+    *response = std::move(*ticket);
+    return grpc::Status::OK;
+  });
+}
+
+grpc::ServerUnaryReactor *DeskService::ListGroups(grpc::CallbackServerContext *context,
+                                                  const ListGroupsRequest *, ListGroupsResponse *response) {
+  return unary(context, [this, response](const Caller &) {
+    for (Group &group : tickets_.groups()) {
+      *response->add_groups() = std::move(group);
+    }
+    return grpc::Status::OK;
+  });
+}
+
+grpc::Status DeskService::changeTicket(const std::string &id, std::int64_t expectedVersion,
+                                       const TicketRepository::Edit &edit, Ticket &response) {
+  ChangeResult result = tickets_.change(id, expectedVersion, edit, Clock::now());
+  switch (result.outcome) {
+  case ChangeOutcome::Applied:
+    response = std::move(result.ticket);
+    return grpc::Status::OK;
+  case ChangeOutcome::NotFound:
+    return grpc::Status(grpc::StatusCode::NOT_FOUND, messages::kNoSuchTicket);
+  case ChangeOutcome::Stale:
+    return grpc::Status(grpc::StatusCode::ABORTED, messages::kStaleVersion);
+  case ChangeOutcome::Invalid:
+    return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, result.message);
+  }
+  return grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+}
+
+grpc::ServerUnaryReactor *DeskService::RouteTicket(grpc::CallbackServerContext *context,
+                                                   const RouteTicketRequest *request, Ticket *response) {
+  return unary(context, [this, request, response](const Caller &caller) {
+    if (!caller.canChange) {
+      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+    }
+    if (request->id().empty() || request->id().size() > kMaxIdLength) {
+      return invalid(messages::kTicketIdRequired);
+    }
+    const std::string groupId = trimmed(request->group());
+    const std::string assignee = trimmed(request->assignee());
+    const std::string note = trimmed(request->note());
+    if (groupId.empty()) {
+      return invalid(messages::kGroupRequired);
+    }
+    if (groupId.size() > kMaxIdLength || assignee.size() > kMaxNameLength || note.size() > kMaxTextLength) {
+      return invalid(messages::kTooLong);
+    }
+    const auto group = tickets_.group(groupId);
+    if (!group) {
+      return invalid(messages::kUnknownGroup);
+    }
+    const std::string groupName = group->name().empty() ? group->id() : group->name();
+    const std::string author = authorOf(caller);
+    return changeTicket(
+        request->id(), request->expectedversion(),
+        [&](Ticket &ticket, std::int64_t now) {
+          ticket.set_group(groupId);
+          ticket.set_assignee(assignee);
+          TicketState moved = TICKET_STATE_UNSPECIFIED;
+          if (ticket.state() == TICKET_STATE_NEW) {
+            moved = TICKET_STATE_ACKNOWLEDGED;
+            ticket.set_state(moved);
+          }
+          std::string text = "Routed to " + groupName + (assignee.empty() ? "" : " (" + assignee + ")");
+          text += note.empty() ? "." : ": " + note;
+          addEvent(ticket, now, author, text, moved, true);
+          return std::string();
+        },
+        *response);
+  });
+}
+
+grpc::ServerUnaryReactor *DeskService::SetTicketState(grpc::CallbackServerContext *context,
+                                                      const SetTicketStateRequest *request,
+                                                      Ticket *response) {
+  return unary(context, [this, request, response](const Caller &caller) {
+    if (!caller.canChange) {
+      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+    }
+    if (request->id().empty() || request->id().size() > kMaxIdLength) {
+      return invalid(messages::kTicketIdRequired);
+    }
+    const TicketState state = request->state();
+    if (state == TICKET_STATE_UNSPECIFIED || !TicketState_IsValid(state)) {
+      return invalid(messages::kStateRequired);
+    }
+    const std::string resolution = trimmed(request->resolution());
+    const std::string note = trimmed(request->note());
+    if (resolution.size() > kMaxTextLength || note.size() > kMaxTextLength) {
+      return invalid(messages::kTooLong);
+    }
+    if (isFinal(state) && resolution.empty()) {
+      return invalid(messages::kResolutionRequired);
+    }
+    const std::string author = authorOf(caller);
+    return changeTicket(
+        request->id(), request->expectedversion(),
+        [&](Ticket &ticket, std::int64_t now) {
+          ticket.set_state(state);
+          if (isFinal(state)) {
+            ticket.set_resolution(resolution);
+            setMicros(ticket.mutable_resolvedat(), now);
+            // The resolution is what the tenant reads; the note stays among staff.
+            addEvent(ticket, now, author, resolution, state, false);
+            if (!note.empty()) {
+              addEvent(ticket, now, author, note, TICKET_STATE_UNSPECIFIED, true);
+            }
+          } else {
+            // Reopened: the old resolution no longer describes the ticket.
+            ticket.clear_resolution();
+            ticket.clear_resolvedat();
+            addEvent(ticket, now, author, note, state, true);
+          }
+          return std::string();
+        },
+        *response);
+  });
+}
+
+grpc::ServerUnaryReactor *DeskService::AddNote(grpc::CallbackServerContext *context,
+                                               const AddNoteRequest *request, Ticket *response) {
+  return unary(context, [this, request, response](const Caller &caller) {
+    if (!caller.canChange) {
+      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+    }
+    if (request->id().empty() || request->id().size() > kMaxIdLength) {
+      return invalid(messages::kTicketIdRequired);
+    }
+    const std::string text = trimmed(request->text());
+    if (text.empty()) {
+      return invalid(messages::kNoteRequired);
+    }
+    if (text.size() > kMaxTextLength) {
+      return invalid(messages::kTooLong);
+    }
+    const std::string author = authorOf(caller);
+    const bool internal = request->internal();
+    return changeTicket(
+        request->id(), request->expectedversion(),
+        [&](Ticket &ticket, std::int64_t now) {
+          addEvent(ticket, now, author, text, TICKET_STATE_UNSPECIFIED, internal);
+          return std::string();
+        },
+        *response);
+  });
+}
+
+grpc::ServerWriteReactor<DeskEvent> *DeskService::Watch(grpc::CallbackServerContext *context,
+                                                        const DeskWatchRequest *) {
+  Caller caller;
+  grpc::Status status;
+  try {
+    status = admit(*context, caller);
+  } catch (const std::exception &error) {
+    std::cerr << "norvale-deskd: watch failed: " << error.what() << std::endl;
+    status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+  }
+  if (!status.ok()) {
+    return new RefusedWatch(status);
+  }
+  return WatchStream::open(hub_, caller.tokenHash).get();
+}
+
+} // namespace norvale::deskd

@@ -1,0 +1,145 @@
+#include "identity_service.h"
+
+#include "bearer.h"
+#include "messages.h"
+#include "password_hash.h"
+#include "text_limits.h"
+#include "totp.h"
+
+#include <iostream>
+
+namespace norvale::deskd {
+
+using namespace morvel::identity::v1;
+
+namespace {
+
+// Two hashes at a time keep the other core free for desk calls; a burst of more than
+// kMaxPendingSignIns waiting sign-ins is refused at once.
+constexpr std::size_t kHashingWorkers = 2;
+constexpr std::size_t kMaxPendingSignIns = 64;
+
+grpc::Status refused() {
+  return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSignInRefused);
+}
+
+} // namespace
+
+IdentityService::IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub,
+                                 UpdateHints &hints)
+    : accounts_(accounts), tokens_(tokens), hub_(hub), hints_(hints),
+      hashing_(kHashingWorkers, kMaxPendingSignIns) {}
+
+grpc::ServerUnaryReactor *IdentityService::Login(grpc::CallbackServerContext *context,
+                                                 const LoginRequest *request, LoginResponse *response) {
+  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
+  try {
+    if (grpc::Status gate = hints_.apply(*context); !gate.ok()) {
+      reactor->Finish(gate);
+      return reactor;
+    }
+  } catch (const std::exception &error) {
+    std::cerr << "norvale-deskd: sign-in failed: " << error.what() << std::endl;
+    reactor->Finish(grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal));
+    return reactor;
+  }
+  const bool queued = hashing_.post([this, reactor, request, response] {
+    grpc::Status status;
+    try {
+      status = login(*request, *response);
+    } catch (const std::exception &error) {
+      std::cerr << "norvale-deskd: sign-in failed: " << error.what() << std::endl;
+      status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+    }
+    reactor->Finish(status);
+  });
+  if (!queued) {
+    reactor->Finish(
+        grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "Too many sign-ins at once; try again."));
+  }
+  return reactor;
+}
+
+grpc::Status IdentityService::login(const LoginRequest &request, LoginResponse &response) {
+  const std::string username = trimmed(request.username());
+  const std::string code = trimmed(request.totp());
+  if (username.empty() || request.password().empty()) {
+    return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, messages::kBadSignInRequest);
+  }
+  if (username.size() > kMaxNameLength || request.password().size() > kMaxPasswordLength ||
+      code.size() > kMaxNameLength) {
+    return refused();
+  }
+  const TimePoint now = Clock::now();
+  const auto account = accounts_.findByUsername(username);
+  if (!account) {
+    // Costs what a known account costs, so the time taken does not reveal which names exist.
+    verifyPassword(request.password(), decoyPasswordHash());
+    return refused();
+  }
+  const bool passwordOk = verifyPassword(request.password(), account->passwordHash);
+  if (account->lockedUntil > toSeconds(now)) {
+    // While locked, even the right password is refused, so guessing on gains nothing.
+    return refused();
+  }
+  if (!passwordOk) {
+    accounts_.recordFailure(account->id, now);
+    return refused();
+  }
+  if (!account->needsEnrolment()) {
+    if (code.empty()) {
+      return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSecondFactorRequired);
+    }
+    if (!verifyTotp(account->totpSecret, code, now)) {
+      accounts_.recordFailure(account->id, now);
+      return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSecondFactorWrong);
+    }
+  }
+  accounts_.recordSuccess(account->id, now);
+  const bool restricted = account->mustChangePassword || account->needsEnrolment();
+  const IssuedToken issued = tokens_.issue(account->id, !restricted, now);
+
+  response.set_token(issued.token);
+  response.set_idletimeoutseconds(tokens_.policy().idleTimeout.count());
+  response.mutable_absoluteexpiresat()->set_seconds(toSeconds(issued.expiresAt));
+  response.set_mustchangepassword(account->mustChangePassword);
+  response.set_needsenrolment(account->needsEnrolment());
+  Person *person = response.mutable_person();
+  person->set_id(account->id);
+  person->set_username(account->username);
+  person->set_displayname(account->displayName);
+  person->set_state(PERSON_STATE_ACTIVE);
+  person->set_mustchangepassword(account->mustChangePassword);
+  person->set_secondfactorenrolled(!account->needsEnrolment());
+  person->mutable_createdat()->set_seconds(account->createdAt);
+  person->mutable_lastsigninat()->set_seconds(toSeconds(now));
+  person->set_version(1);
+  return grpc::Status::OK;
+}
+
+grpc::ServerUnaryReactor *IdentityService::Logout(grpc::CallbackServerContext *context, const LogoutRequest *,
+                                                  LogoutResponse *) {
+  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
+  grpc::Status status;
+  try {
+    status = hints_.apply(*context);
+    if (status.ok()) {
+      const auto token = bearerToken(*context);
+      if (!token) {
+        status = grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSignInFirst);
+      } else if (token->size() <= kMaxTokenLength) {
+        // Ending an unknown or already ended token is not an error: the outcome is the same.
+        const Bytes hash = TokenStore::hashOf(*token);
+        tokens_.revoke(hash);
+        hub_.endToken(hash);
+      }
+    }
+  } catch (const std::exception &error) {
+    std::cerr << "norvale-deskd: sign-out failed: " << error.what() << std::endl;
+    status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+  }
+  reactor->Finish(status);
+  return reactor;
+}
+
+} // namespace norvale::deskd

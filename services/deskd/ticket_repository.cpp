@@ -1,0 +1,286 @@
+#include "ticket_repository.h"
+
+#include "migrations.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace norvale::deskd {
+
+using namespace morvel::care::v1;
+
+namespace {
+
+constexpr std::string_view kIdPrefix = "T";
+
+void writeTicket(SqliteDb &db, const Ticket &t, int firstNewEvent) {
+  Statement upsert = db.prepare("INSERT INTO tickets (id, tenant_id, tenant_name, topic, source, channel_id, "
+                                "channel_name, channel_number, "
+                                "subject, description, state, resolution, group_id, assignee, incident_key, "
+                                "opened_at_us, updated_at_us, "
+                                "resolved_at_us, version, opened_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                                "?9, ?10, ?11, ?12, ?13, ?14, "
+                                "?15, ?16, ?17, ?18, ?19, ?20) ON CONFLICT(id) DO UPDATE SET tenant_id = ?2, "
+                                "tenant_name = ?3, topic = ?4, "
+                                "source = ?5, channel_id = ?6, channel_name = ?7, channel_number = ?8, "
+                                "subject = ?9, description = ?10, "
+                                "state = ?11, resolution = ?12, group_id = ?13, assignee = ?14, incident_key "
+                                "= ?15, opened_at_us = ?16, "
+                                "updated_at_us = ?17, resolved_at_us = ?18, version = ?19, opened_by = ?20");
+  upsert.bind(1, t.id())
+      .bind(2, t.tenantid())
+      .bind(3, t.tenantname())
+      .bind(4, std::int64_t{t.topic()})
+      .bind(5, std::int64_t{t.source()})
+      .bind(6, t.channelid())
+      .bind(7, t.channelname())
+      .bind(8, std::int64_t{t.channelnumber()})
+      .bind(9, t.subject())
+      .bind(10, t.description())
+      .bind(11, std::int64_t{t.state()})
+      .bind(12, t.resolution())
+      .bind(13, t.group())
+      .bind(14, t.assignee())
+      .bind(15, t.incidentkey())
+      .bind(16, microsOf(t.openedat()))
+      .bind(17, microsOf(t.updatedat()))
+      .bind(18, microsOf(t.resolvedat()))
+      .bind(19, t.version())
+      .bind(20, t.openedby());
+  upsert.run();
+  Statement event =
+      db.prepare("INSERT INTO ticket_events (ticket_id, seq, at_us, author, text, state, internal) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  for (int i = firstNewEvent; i < t.events_size(); ++i) {
+    const TicketEvent &e = t.events(i);
+    event.reset();
+    event.bind(1, t.id())
+        .bind(2, std::int64_t{i})
+        .bind(3, microsOf(e.at()))
+        .bind(4, e.author())
+        .bind(5, e.text())
+        .bind(6, std::int64_t{e.state()})
+        .bind(7, std::int64_t{e.internal()});
+    event.run();
+  }
+}
+
+std::int64_t numberOf(const std::string &id) {
+  if (id.size() <= kIdPrefix.size() || id.compare(0, kIdPrefix.size(), kIdPrefix) != 0) {
+    return 0;
+  }
+  std::int64_t number = 0;
+  const char *begin = id.data() + kIdPrefix.size();
+  const auto [end, error] = std::from_chars(begin, id.data() + id.size(), number);
+  return error == std::errc() && end == id.data() + id.size() ? number : 0;
+}
+
+} // namespace
+
+TicketRepository::TicketRepository(const std::filesystem::path &database) : db_(database) {
+  migrate(db_);
+  load();
+}
+
+void TicketRepository::load() {
+  Statement groups = db_.prepare("SELECT id, name, help FROM groups ORDER BY position, id");
+  while (groups.step()) {
+    Group g;
+    g.set_id(groups.text(0));
+    g.set_name(groups.text(1));
+    g.set_help(groups.text(2));
+    groups_.push_back(std::move(g));
+  }
+  Statement rows = db_.prepare(
+      "SELECT id, tenant_id, tenant_name, topic, source, channel_id, channel_name, channel_number, subject, "
+      "description, state, resolution, group_id, assignee, incident_key, opened_at_us, updated_at_us, "
+      "resolved_at_us, version, opened_by FROM tickets");
+  while (rows.step()) {
+    Ticket t;
+    t.set_id(rows.text(0));
+    t.set_tenantid(rows.text(1));
+    t.set_tenantname(rows.text(2));
+    t.set_topic(static_cast<TicketTopic>(rows.integer(3)));
+    t.set_source(static_cast<TicketSource>(rows.integer(4)));
+    t.set_channelid(rows.text(5));
+    t.set_channelname(rows.text(6));
+    t.set_channelnumber(static_cast<std::int32_t>(rows.integer(7)));
+    t.set_subject(rows.text(8));
+    t.set_description(rows.text(9));
+    t.set_state(static_cast<TicketState>(rows.integer(10)));
+    t.set_resolution(rows.text(11));
+    t.set_group(rows.text(12));
+    t.set_assignee(rows.text(13));
+    t.set_incidentkey(rows.text(14));
+    setMicros(t.mutable_openedat(), rows.integer(15));
+    setMicros(t.mutable_updatedat(), rows.integer(16));
+    setMicros(t.mutable_resolvedat(), rows.integer(17));
+    t.set_version(rows.integer(18));
+    t.set_openedby(rows.text(19));
+    nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
+    const std::string id = t.id();
+    tickets_[id].ticket = std::move(t);
+  }
+  Statement events = db_.prepare(
+      "SELECT ticket_id, at_us, author, text, state, internal FROM ticket_events ORDER BY ticket_id, seq");
+  while (events.step()) {
+    const auto found = tickets_.find(events.text(0));
+    if (found == tickets_.end()) {
+      continue;
+    }
+    TicketEvent *e = found->second.ticket.add_events();
+    setMicros(e->mutable_at(), events.integer(1));
+    e->set_author(events.text(2));
+    e->set_text(events.text(3));
+    e->set_state(static_cast<TicketState>(events.integer(4)));
+    e->set_internal(events.integer(5) != 0);
+  }
+  for (auto &[id, entry] : tickets_) {
+    entry.match = TicketMatch(entry.ticket);
+  }
+}
+
+void TicketRepository::setListener(Listener listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+std::vector<Group> TicketRepository::groups() const {
+  std::lock_guard lock(mutex_);
+  return groups_;
+}
+
+bool TicketRepository::hasGroup(const std::string &id) const {
+  return group(id).has_value();
+}
+
+std::optional<Group> TicketRepository::group(const std::string &id) const {
+  std::lock_guard lock(mutex_);
+  for (const Group &g : groups_) {
+    if (g.id() == id) {
+      return g;
+    }
+  }
+  return std::nullopt;
+}
+
+void TicketRepository::list(const DeskListTicketsRequest &request, int limit,
+                            DeskListTicketsResponse &out) const {
+  const QString query = TicketMatch::normalisedQuery(request.query());
+  std::lock_guard lock(mutex_);
+  std::vector<const Ticket *> matching;
+  matching.reserve(tickets_.size());
+  for (const auto &[id, entry] : tickets_) {
+    const Ticket &t = entry.ticket;
+    if (!request.states().empty() &&
+        std::find(request.states().begin(), request.states().end(), t.state()) == request.states().end()) {
+      continue;
+    }
+    if ((!request.tenantid().empty() && request.tenantid() != t.tenantid()) ||
+        (!request.group().empty() && request.group() != t.group()) || !entry.match.matches(query)) {
+      continue;
+    }
+    matching.push_back(&t);
+  }
+  const auto count = std::min<std::size_t>(matching.size(), static_cast<std::size_t>(std::max(limit, 0)));
+  std::partial_sort(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(count), matching.end(),
+                    [](const Ticket *a, const Ticket *b) { return inboxBefore(*a, *b); });
+  out.mutable_tickets()->Reserve(static_cast<int>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    *out.add_tickets() = *matching[i];
+  }
+  out.set_total(static_cast<std::int32_t>(matching.size()));
+}
+
+std::optional<Ticket> TicketRepository::get(const std::string &id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = tickets_.find(id);
+  return found == tickets_.end() ? std::nullopt : std::optional<Ticket>(found->second.ticket);
+}
+
+std::vector<std::string> TicketRepository::ids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(tickets_.size());
+  for (const auto &[id, entry] : tickets_) {
+    out.push_back(id);
+  }
+  return out;
+}
+
+void TicketRepository::save(const Ticket &ticket, int firstNewEvent) {
+  Transaction transaction(db_);
+  writeTicket(db_, ticket, firstNewEvent);
+  transaction.commit();
+}
+
+ChangeResult TicketRepository::change(const std::string &id, std::int64_t expectedVersion, const Edit &edit,
+                                      TimePoint now) {
+  ChangeResult result;
+  // The lock spans check, write and announcement, so versions of one ticket are announced in order and
+  // two changes of the same version cannot both pass the check.
+  std::lock_guard lock(mutex_);
+  const auto found = tickets_.find(id);
+  if (found == tickets_.end()) {
+    result.outcome = ChangeOutcome::NotFound;
+    return result;
+  }
+  Ticket changed = found->second.ticket;
+  if (changed.version() != expectedVersion) {
+    result.outcome = ChangeOutcome::Stale;
+    result.ticket = std::move(changed);
+    return result;
+  }
+  const int firstNewEvent = changed.events_size();
+  const std::int64_t nowMicros = toMicros(now);
+  if (std::string problem = edit(changed, nowMicros); !problem.empty()) {
+    result.outcome = ChangeOutcome::Invalid;
+    result.message = std::move(problem);
+    return result;
+  }
+  changed.set_version(expectedVersion + 1);
+  setMicros(changed.mutable_updatedat(), nowMicros);
+  save(changed, firstNewEvent);
+  found->second.ticket = changed;
+  found->second.match = TicketMatch(changed);
+  if (listener_) {
+    listener_(changed);
+  }
+  result.outcome = ChangeOutcome::Applied;
+  result.ticket = std::move(changed);
+  return result;
+}
+
+Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
+  std::lock_guard lock(mutex_);
+  ticket.set_id(std::string(kIdPrefix) + std::to_string(nextNumber_++));
+  ticket.set_version(1);
+  setMicros(ticket.mutable_openedat(), toMicros(now));
+  setMicros(ticket.mutable_updatedat(), toMicros(now));
+  save(ticket, 0);
+  Entry &entry = tickets_[ticket.id()];
+  entry.ticket = ticket;
+  entry.match = TicketMatch(ticket);
+  if (listener_) {
+    listener_(ticket);
+  }
+  return ticket;
+}
+
+void TicketRepository::insertAll(SqliteDb &db, const std::vector<Group> &groups,
+                                 const std::vector<Ticket> &tickets) {
+  Transaction transaction(db);
+  Statement group = db.prepare("INSERT INTO groups (id, name, help, position) VALUES (?, ?, ?, ?)");
+  std::int64_t position = 0;
+  for (const Group &g : groups) {
+    group.reset();
+    group.bind(1, g.id()).bind(2, g.name()).bind(3, g.help()).bind(4, position++);
+    group.run();
+  }
+  for (const Ticket &t : tickets) {
+    writeTicket(db, t, 0);
+  }
+  transaction.commit();
+}
+
+} // namespace norvale::deskd
