@@ -1,0 +1,18 @@
+#include "desk/api/care_channel.h"
+
+#include "identity/service_channel.h"
+
+#include "norvale/build_settings.h"
+
+namespace norvale {
+
+Endpoint deskEndpoint() {
+  return Endpoint{QString::fromUtf8(build::kDeskHost), build::kDeskPort,
+                  QString::fromUtf8(build::kDeskTlsName), false};
+}
+
+std::shared_ptr<UpdateChannel> createCareChannel(const Endpoint &endpoint, const QByteArray &ca) {
+  return createServiceChannel(endpoint, ca);
+}
+
+} // namespace norvale

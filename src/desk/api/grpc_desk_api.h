@@ -1,0 +1,60 @@
+#pragma once
+
+#include "desk/api/desk_api.h"
+#include "identity/endpoint.h"
+#include "update/update_channel.h"
+
+#include "morvel/care/v1/desk.grpc.pb.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace norvale {
+
+// Deadline of every unary desk call; the watch has none.
+inline constexpr std::chrono::milliseconds kDeskCallDeadline = std::chrono::seconds(20);
+
+// The desk service over one desk channel, owned. Lives for one restore or sign-in attempt and, when
+// that succeeds, for its workspace. Use it from the UI thread.
+class GrpcDeskApi : public DeskApi {
+public:
+  // onExpired runs on the UI thread, once for each tokened unary call the desk answers with 16.
+  GrpcDeskApi(const QByteArray &ca, const Endpoint &endpoint, std::function<void()> onExpired);
+  GrpcDeskApi(std::shared_ptr<UpdateChannel> channel, std::function<void()> onExpired,
+              std::chrono::milliseconds callDeadline = kDeskCallDeadline);
+  ~GrpcDeskApi() override;
+
+  QCoro::Task<morvel::care::v1::DeskSession> getDeskSession() override;
+  QCoro::Task<morvel::care::v1::DeskListTicketsResponse>
+  listTickets(morvel::care::v1::DeskListTicketsRequest request) override;
+  QCoro::Task<morvel::care::v1::Ticket> getTicket(QString id) override;
+  QCoro::Task<std::vector<morvel::care::v1::Group>> listGroups() override;
+  QCoro::Task<morvel::care::v1::Ticket> routeTicket(morvel::care::v1::RouteTicketRequest request) override;
+  QCoro::Task<morvel::care::v1::Ticket>
+  setTicketState(morvel::care::v1::SetTicketStateRequest request) override;
+  QCoro::Task<morvel::care::v1::Ticket> addNote(morvel::care::v1::AddNoteRequest request) override;
+  std::unique_ptr<DeskEventStream> watch() override;
+  void close() override;
+
+private:
+  using Stub = morvel::care::v1::DeskService::Stub;
+
+  // The stub for a call starting now; null once the channel is shut down.
+  std::shared_ptr<Stub> stub();
+
+  // Starts a unary call with the token, the deadline and the expired callback of this moment.
+  template <class Request, class Reply, class Method>
+  QCoro::Task<Reply> unary(Request request, Method method);
+
+  std::shared_ptr<UpdateChannel> channel_;
+  std::function<void()> onExpired_;
+  std::chrono::milliseconds callDeadline_;
+  // The stub follows the channel when it is renewed for its age.
+  std::shared_ptr<grpc::Channel> stubChannel_;
+  std::shared_ptr<Stub> stub_;
+};
+
+} // namespace norvale

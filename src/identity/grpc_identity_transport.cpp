@@ -1,0 +1,62 @@
+#include "identity/grpc_identity_transport.h"
+
+#include "identity/grpc_bridge.h"
+
+#include "morvel/identity/v1/auth.grpc.pb.h"
+
+namespace norvale {
+
+namespace {
+
+using morvel::identity::v1::AuthService;
+using morvel::identity::v1::LoginRequest;
+using morvel::identity::v1::LoginResponse;
+using morvel::identity::v1::LogoutRequest;
+using morvel::identity::v1::LogoutResponse;
+
+std::shared_ptr<AuthService::Stub> stubOn(UpdateChannel &channel) {
+  std::shared_ptr<grpc::Channel> current = channel.channel();
+  if (!current) {
+    throw GrpcError(14, "Channel shutdown");
+  }
+  return AuthService::NewStub(current);
+}
+
+} // namespace
+
+GrpcIdentityTransport::GrpcIdentityTransport(std::shared_ptr<UpdateChannel> channel,
+                                             std::chrono::milliseconds deadline)
+    : channel_(std::move(channel)), deadline_(deadline) {}
+
+void GrpcIdentityTransport::applyOptions(grpc::ClientContext &context,
+                                         const std::optional<QString> &token) const {
+  context.set_deadline(std::chrono::system_clock::now() + deadline_);
+  if (token) {
+    context.AddMetadata("authorization", "Bearer " + token->toStdString());
+  }
+}
+
+QCoro::Task<LoginResponse> GrpcIdentityTransport::login(QString username, QString password, QString code) {
+  auto call = std::make_shared<UnaryCall<LoginRequest, LoginResponse>>();
+  call->request.set_username(username.toStdString());
+  call->request.set_password(password.toStdString());
+  call->request.set_totp(code.toStdString());
+  applyOptions(call->context, std::nullopt);
+  auto stub = stubOn(*channel_);
+  co_return co_await runUnary<LoginRequest, LoginResponse>(
+      std::move(call), [stub](auto *context, auto *request, auto *reply, auto done) {
+        stub->async()->Login(context, request, reply, std::move(done));
+      });
+}
+
+QCoro::Task<void> GrpcIdentityTransport::logout(QString token) {
+  auto call = std::make_shared<UnaryCall<LogoutRequest, LogoutResponse>>();
+  applyOptions(call->context, token);
+  auto stub = stubOn(*channel_);
+  co_await runUnary<LogoutRequest, LogoutResponse>(
+      std::move(call), [stub](auto *context, auto *request, auto *reply, auto done) {
+        stub->async()->Logout(context, request, reply, std::move(done));
+      });
+}
+
+} // namespace norvale
