@@ -39,7 +39,8 @@ public:
   void start();
 
   // Awaits the watch's stop, then disposes of the watch and the store and closes the API, in this
-  // order, so that the watch can start no reload once the store is gone. Never fails.
+  // order, so that the watch can start no reload once the store is gone. Never fails; a second call
+  // returns at once.
   QCoro::Task<> dispose();
 
 private:
@@ -49,7 +50,8 @@ private:
   DeskUser user_;
   std::unique_ptr<DeskStore> store_;
   std::unique_ptr<WatchController> watcher_;
-  bool disposed_ = false;
+  bool disposing_ = false;
+  bool finished_ = false;
 };
 
 } // namespace norvale

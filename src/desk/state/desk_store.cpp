@@ -1,0 +1,443 @@
+#include "desk/state/desk_store.h"
+
+#include "desk/state/desk_messages.h"
+#include "desk/state/detached.h"
+#include "desk/state/rules.h"
+#include "desk/state/ticket_query.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace norvale {
+
+using morvel::care::v1::AddNoteRequest;
+using morvel::care::v1::DeskListTicketsRequest;
+using morvel::care::v1::DeskListTicketsResponse;
+using morvel::care::v1::RouteTicketRequest;
+using morvel::care::v1::SetTicketStateRequest;
+
+DeskStore::DeskStore(std::shared_ptr<DeskApi> api, QObject *parent) : QObject(parent), api_(std::move(api)) {}
+
+std::vector<TicketPtr> DeskStore::all() const {
+  return tickets_.values();
+}
+
+std::vector<TicketPtr> DeskStore::visible() const {
+  const TicketQuery query(text_);
+  const std::string tenant = tenant_.toStdString();
+  const std::string group = groupId_.toStdString();
+  const auto passes = [&](const Ticket &ticket) {
+    return state_.matches(ticket.state()) && (tenant.empty() || ticket.tenantid() == tenant) &&
+           (group.empty() || ticket.group() == group) && query.matches(ticket);
+  };
+
+  std::vector<TicketPtr> result;
+  for (const TicketPtr &ticket : tickets_.values()) {
+    if (passes(*ticket)) {
+      result.push_back(ticket);
+    }
+  }
+  for (const TicketPtr &ticket : serverMatches_.values()) {
+    if (!tickets_.contains(ticket->id()) && passes(*ticket)) {
+      result.push_back(ticket);
+    }
+  }
+  std::sort(result.begin(), result.end(),
+            [](const TicketPtr &a, const TicketPtr &b) { return inboxOrder(*a, *b) < 0; });
+  return result;
+}
+
+std::vector<TenantName> DeskStore::tenants() const {
+  std::vector<std::pair<std::string, std::string>> names;
+  std::unordered_map<std::string, size_t> index;
+  for (const TicketPtr &ticket : tickets_.values()) {
+    if (ticket->tenantid().empty()) {
+      continue;
+    }
+    const std::string &name = ticket->tenantname().empty() ? ticket->tenantid() : ticket->tenantname();
+    const auto [position, inserted] = index.try_emplace(ticket->tenantid(), names.size());
+    if (inserted) {
+      names.emplace_back(ticket->tenantid(), name);
+    } else {
+      names[position->second].second = name;
+    }
+  }
+
+  struct Keyed {
+    QString key;
+    TenantName tenant;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
+  for (const auto &[id, name] : names) {
+    const QString display = QString::fromStdString(name);
+    keyed.push_back({display.toLower(), {QString::fromStdString(id), display}});
+  }
+  // QString compares UTF-16 code units, a prefix first.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
+
+  std::vector<TenantName> result;
+  result.reserve(keyed.size());
+  for (Keyed &entry : keyed) {
+    result.push_back(std::move(entry.tenant));
+  }
+  return result;
+}
+
+QMap<QString, QMap<DeskStore::TicketState, int>> DeskStore::groupCounts() const {
+  // Counted under the wire's group id first; the few distinct groups become texts at the end.
+  constexpr int knownStates = morvel::care::v1::TicketState_MAX + 1;
+  struct Counts {
+    std::array<int, knownStates> known{};
+    std::map<int, int> other;
+  };
+  std::unordered_map<std::string, Counts> counts;
+  for (const TicketPtr &ticket : tickets_.values()) {
+    Counts &group = counts[ticket->group()];
+    const int state = ticket->state();
+    if (state >= 0 && state < knownStates) {
+      ++group.known[static_cast<size_t>(state)];
+    } else {
+      ++group.other[state];
+    }
+  }
+
+  QMap<QString, QMap<TicketState, int>> result;
+  for (const auto &[group, perState] : counts) {
+    QMap<TicketState, int> &target = result[QString::fromStdString(group)];
+    for (int state = 0; state < knownStates; ++state) {
+      if (perState.known[static_cast<size_t>(state)] > 0) {
+        target.insert(static_cast<TicketState>(state), perState.known[static_cast<size_t>(state)]);
+      }
+    }
+    for (const auto &[state, count] : perState.other) {
+      target.insert(static_cast<TicketState>(state), count);
+    }
+  }
+  return result;
+}
+
+int DeskStore::newCount() const {
+  return static_cast<int>(
+      std::count_if(tickets_.values().begin(), tickets_.values().end(),
+                    [](const TicketPtr &t) { return t->state() == morvel::care::v1::TICKET_STATE_NEW; }));
+}
+
+QCoro::Task<> DeskStore::reload() {
+  QPointer<DeskStore> self(this);
+  const std::shared_ptr<DeskApi> api = api_;
+  const int generation = ++loadGeneration_;
+  DeskListTicketsRequest request;
+  request.set_limit(pageSize_);
+
+  std::vector<Group> groups;
+  DeskListTicketsResponse response;
+  std::optional<ApiError> failure;
+  try {
+    groups = co_await api->listGroups();
+    if (!self) {
+      co_return;
+    }
+    response = co_await api->listTickets(request);
+  } catch (...) {
+    failure = ApiError::from(std::current_exception());
+  }
+  if (!self || disposed_ || loadGeneration_ != generation) {
+    co_return;
+  }
+
+  if (failure) {
+    if (failure->code() == 7) {
+      noRole_ = true;
+    }
+    loadError_ = failure->message();
+  } else {
+    groups_ = std::move(groups);
+    tickets_.clear();
+    for (const Ticket &ticket : response.tickets()) {
+      tickets_.put(std::make_shared<const Ticket>(ticket));
+    }
+    total_ = response.total();
+    loaded_ = true;
+    serverMatches_.clear();
+    loadError_.reset();
+    noRole_ = false;
+  }
+  notify();
+  if (!self) {
+    co_return;
+  }
+  startDetached(queryServer());
+  if (selectedId_) {
+    startDetached(refreshDetail(*selectedId_));
+  }
+}
+
+QCoro::Task<> DeskStore::queryServer() {
+  QPointer<DeskStore> self(this);
+  const std::shared_ptr<DeskApi> api = api_;
+  const int generation = ++queryGeneration_;
+  serverMatches_.clear();
+  if (!loaded_ || total_ <= static_cast<int>(tickets_.size())) {
+    co_return;
+  }
+
+  DeskListTicketsRequest request;
+  for (const TicketState state : state_.states()) {
+    request.add_states(state);
+  }
+  request.set_tenantid(tenant_.toStdString());
+  request.set_group(groupId_.toStdString());
+  request.set_query(text_.trimmed().toStdString());
+  request.set_limit(pageSize_);
+
+  DeskListTicketsResponse response;
+  try {
+    response = co_await api->listTickets(request);
+  } catch (...) {
+    // The loaded tickets are still shown; the matches of the service are a bonus.
+    co_return;
+  }
+  if (!self || disposed_ || queryGeneration_ != generation) {
+    co_return;
+  }
+  for (const Ticket &ticket : response.tickets()) {
+    if (!tickets_.contains(ticket.id())) {
+      serverMatches_.put(std::make_shared<const Ticket>(ticket));
+    }
+  }
+  notify();
+}
+
+void DeskStore::applyTicket(const Ticket &ticket) {
+  const TicketPtr stored = tickets_.find(ticket.id());
+  if (stored && stored->version() > ticket.version()) {
+    return;
+  }
+  if (tickets_.put(std::make_shared<const Ticket>(ticket))) {
+    ++total_;
+  }
+  notify();
+  if (isSelected(ticket.id()) && (!detail_ || detail_->version() < ticket.version())) {
+    startDetached(refreshDetail(QString::fromStdString(ticket.id())));
+  }
+}
+
+QCoro::Task<> DeskStore::refreshDetail(QString id) {
+  QPointer<DeskStore> self(this);
+  const std::shared_ptr<DeskApi> api = api_;
+  const int generation = ++detailGeneration_;
+
+  std::optional<Ticket> ticket;
+  std::optional<ApiError> failure;
+  try {
+    ticket = co_await api->getTicket(id);
+  } catch (...) {
+    failure = ApiError::from(std::current_exception());
+  }
+  if (!self || disposed_ || detailGeneration_ != generation || selectedId_ != id) {
+    co_return;
+  }
+
+  if (ticket) {
+    tickets_.put(withoutEvents(*ticket));
+    detail_ = std::move(ticket);
+    detailError_.reset();
+  } else {
+    detailError_ = failure->message();
+  }
+  notify();
+}
+
+QCoro::Task<> DeskStore::select(std::optional<QString> id) {
+  QPointer<DeskStore> self(this);
+  selectedId_ = id;
+  detail_.reset();
+  detailError_.reset();
+  notify();
+  if (self && id) {
+    co_await refreshDetail(*id);
+  }
+}
+
+void DeskStore::setFilters(const Filters &filters) {
+  if (filters.state) {
+    state_ = *filters.state;
+  }
+  if (filters.tenant) {
+    tenant_ = *filters.tenant;
+  }
+  if (filters.groupId) {
+    groupId_ = *filters.groupId;
+  }
+  if (filters.text) {
+    text_ = *filters.text;
+  }
+  notify();
+  startDetached(queryServer());
+}
+
+void DeskStore::showGroup(const QString &groupId, StateFilter filter) {
+  groupId_ = groupId;
+  state_ = filter;
+  tenant_.clear();
+  text_.clear();
+  notify();
+  startDetached(queryServer());
+}
+
+QString DeskStore::groupName(const QString &id) const {
+  if (id.isEmpty()) {
+    return deskmessages::notRouted();
+  }
+  const std::string wanted = id.toStdString();
+  for (const Group &group : groups_) {
+    if (group.id() == wanted) {
+      return group.name().empty() ? id : QString::fromStdString(group.name());
+    }
+  }
+  return id;
+}
+
+int DeskStore::sameFaultNetworks(const Ticket &ticket) const {
+  if (ticket.incidentkey().empty()) {
+    return 1;
+  }
+  std::unordered_set<std::string> tenants;
+  for (const TicketPtr &loaded : tickets_.values()) {
+    if (loaded->incidentkey() == ticket.incidentkey()) {
+      tenants.insert(loaded->tenantid());
+    }
+  }
+  return static_cast<int>(tenants.size());
+}
+
+QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QString note) {
+  if (group.isEmpty()) {
+    co_return ActionOutcome{false, deskmessages::chooseGroup(), false};
+  }
+  co_return co_await act([group, person, note](DeskApi &api, const Ticket &ticket) {
+    RouteTicketRequest request;
+    request.set_id(ticket.id());
+    request.set_group(group.toStdString());
+    request.set_assignee(person.trimmed().toStdString());
+    request.set_note(note.trimmed().toStdString());
+    request.set_expectedversion(ticket.version());
+    return api.routeTicket(std::move(request));
+  });
+}
+
+QCoro::Task<ActionOutcome> DeskStore::setState(TicketState state, QString note, QString resolution) {
+  if (const std::optional<QString> problem = resolutionProblem(state, resolution)) {
+    co_return ActionOutcome{false, *problem, false};
+  }
+  co_return co_await act([state, note, resolution](DeskApi &api, const Ticket &ticket) {
+    const bool closing = state == morvel::care::v1::TICKET_STATE_RESOLVED ||
+                         state == morvel::care::v1::TICKET_STATE_NOT_RESOLVED;
+    SetTicketStateRequest request;
+    request.set_id(ticket.id());
+    request.set_state(state);
+    request.set_resolution(closing ? resolution.trimmed().toStdString() : std::string());
+    request.set_note(note.trimmed().toStdString());
+    request.set_expectedversion(ticket.version());
+    return api.setTicketState(std::move(request));
+  });
+}
+
+QCoro::Task<ActionOutcome> DeskStore::addNote(QString text, bool internal) {
+  if (text.trimmed().isEmpty()) {
+    co_return ActionOutcome{false, deskmessages::writeNoteFirst(), false};
+  }
+  co_return co_await act([text, internal](DeskApi &api, const Ticket &ticket) {
+    AddNoteRequest request;
+    request.set_id(ticket.id());
+    request.set_text(text.trimmed().toStdString());
+    request.set_internal(internal);
+    request.set_expectedversion(ticket.version());
+    return api.addNote(std::move(request));
+  });
+}
+
+QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
+  if (!detail_) {
+    co_return ActionOutcome{false, deskmessages::openTicketFirst(), false};
+  }
+  if (busy_) {
+    co_return ActionOutcome{false, deskmessages::waitForLastChange(), false};
+  }
+  QPointer<DeskStore> self(this);
+  const std::shared_ptr<DeskApi> api = api_;
+  const Ticket target = *detail_;
+  busy_ = true;
+  notify();
+
+  std::optional<Ticket> result;
+  std::optional<ApiError> failure;
+  try {
+    result = co_await change(*api, target);
+  } catch (...) {
+    failure = ApiError::from(std::current_exception());
+  }
+  if (!self || disposed_) {
+    // The session has ended: report what the service said, change nothing and tell no one.
+    if (self) {
+      busy_ = false;
+    }
+    co_return result ? ActionOutcome{true, std::nullopt, false}
+                     : ActionOutcome{false, failure->message(), false};
+  }
+
+  busy_ = false;
+  if (result) {
+    if (isSelected(target.id())) {
+      // A detail fetch still in flight must not replace this newer ticket.
+      ++detailGeneration_;
+      detail_ = *result;
+      detailError_.reset();
+    }
+    tickets_.put(withoutEvents(*result));
+    notify();
+    co_return ActionOutcome{true, std::nullopt, false};
+  }
+  switch (failure->code()) {
+  case 10:
+    startDetached(refreshDetail(QString::fromStdString(target.id())));
+    notify();
+    co_return ActionOutcome{false, deskmessages::changedMeanwhile(), true};
+  case 7:
+    readOnly_ = true;
+    notify();
+    co_return ActionOutcome{false, deskmessages::mayNotChange(), false};
+  default:
+    notify();
+    co_return ActionOutcome{false, failure->message(), false};
+  }
+}
+
+TicketPtr DeskStore::withoutEvents(const Ticket &ticket) {
+  auto copy = std::make_shared<Ticket>(ticket);
+  copy->clear_events();
+  return copy;
+}
+
+void DeskStore::notify() {
+  if (!disposed_) {
+    Q_EMIT changed();
+  }
+}
+
+bool DeskStore::isSelected(const std::string &id) const {
+  return selectedId_ && selectedId_->toStdString() == id;
+}
+
+void DeskStore::dispose() {
+  disposed_ = true;
+  disconnect(this, &DeskStore::changed, nullptr, nullptr);
+}
+
+} // namespace norvale

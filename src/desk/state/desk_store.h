@@ -1,0 +1,156 @@
+#pragma once
+
+#include "desk/api/api_error.h"
+#include "desk/api/desk_api.h"
+#include "desk/state/action_outcome.h"
+#include "desk/state/state_filter.h"
+#include "desk/state/ticket_map.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace norvale {
+
+// A network in the inbox's network filter.
+struct TenantName {
+  QString id;
+  // The tenant's name, or its id when the tickets carry no name.
+  QString name;
+
+  bool operator==(const TenantName &) const = default;
+};
+
+// The one in-memory model of the desk for a signed-in session: groups, loaded tickets, inbox filters,
+// the selected ticket with its detail, and the flags the screens show. Every change is announced
+// synchronously with changed(); nothing is announced after dispose().
+//
+// Replies can arrive late and in any order. Three generation counters (reload, filter query, detail
+// fetch) let only the newest request of each kind apply its reply, and `disposed` stops all of them
+// once the session has ended.
+class DeskStore : public QObject {
+  Q_OBJECT
+
+public:
+  using Ticket = morvel::care::v1::Ticket;
+  using TicketState = morvel::care::v1::TicketState;
+  using Group = morvel::care::v1::Group;
+
+  // Every ticket list request asks for at most this many tickets.
+  static constexpr int kPageSize = 1000;
+
+  explicit DeskStore(std::shared_ptr<DeskApi> api, QObject *parent = nullptr);
+
+  const std::shared_ptr<DeskApi> &api() const { return api_; }
+  int pageSize() const { return pageSize_; }
+  const std::vector<Group> &groups() const { return groups_; }
+  const TicketMap &tickets() const { return tickets_; }
+  // Tickets the service counted for the last reload, plus every ticket pushed since that was new.
+  int total() const { return total_; }
+  bool loaded() const { return loaded_; }
+  const std::optional<QString> &loadError() const { return loadError_; }
+  bool noRole() const { return noRole_; }
+  bool readOnly() const { return readOnly_; }
+  StateFilter state() const { return state_; }
+  const QString &tenant() const { return tenant_; }
+  const QString &groupId() const { return groupId_; }
+  // The search text as typed.
+  const QString &text() const { return text_; }
+  const std::optional<QString> &selectedId() const { return selectedId_; }
+  // The selected ticket with its events, once fetched.
+  const std::optional<Ticket> &detail() const { return detail_; }
+  const std::optional<QString> &detailError() const { return detailError_; }
+  bool busy() const { return busy_; }
+  // Tickets the service found for the current filters that were not loaded.
+  const TicketMap &serverMatches() const { return serverMatches_; }
+  int queryGeneration() const { return queryGeneration_; }
+  int loadGeneration() const { return loadGeneration_; }
+  int detailGeneration() const { return detailGeneration_; }
+  bool disposed() const { return disposed_; }
+
+  // Computed afresh on every call; nothing is cached or indexed.
+  std::vector<TicketPtr> all() const;
+  // The inbox: loaded tickets and server matches that pass the filters, in inbox order.
+  std::vector<TicketPtr> visible() const;
+  // Networks of the loaded tickets, sorted by lower-cased name.
+  std::vector<TenantName> tenants() const;
+  // Loaded tickets counted by group id (empty for not routed) and state.
+  QMap<QString, QMap<TicketState, int>> groupCounts() const;
+  int newCount() const;
+
+  // Loads groups, then the first page of tickets. Never fails: a failure lands in loadError.
+  QCoro::Task<> reload();
+  // Merges a ticket pushed by the live watch unless it is older than the one stored.
+  void applyTicket(const Ticket &ticket);
+  // Fetches the selected ticket with its events. Never fails: a failure lands in detailError.
+  QCoro::Task<> refreshDetail(QString id);
+  // Changes the selection; completes when the detail fetch has finished.
+  QCoro::Task<> select(std::optional<QString> id);
+
+  // Filters to change; those left empty keep their value.
+  struct Filters {
+    std::optional<StateFilter> state;
+    std::optional<QString> tenant;
+    std::optional<QString> groupId;
+    std::optional<QString> text;
+  };
+  void setFilters(const Filters &filters);
+  // The filters of one cell of the group overview; the selection stays.
+  void showGroup(const QString &groupId, StateFilter filter);
+
+  QString groupName(const QString &id) const;
+  // How many networks share the ticket's incident, counted over the loaded tickets.
+  int sameFaultNetworks(const Ticket &ticket) const;
+
+  // The changes of the selected ticket. Never fail: a refusal is an outcome with a message.
+  QCoro::Task<ActionOutcome> route(QString group, QString person, QString note);
+  QCoro::Task<ActionOutcome> setState(TicketState state, QString note, QString resolution);
+  QCoro::Task<ActionOutcome> addNote(QString text, bool internal);
+
+  // The end of the session: later replies change nothing and no one is notified any more.
+  void dispose();
+
+Q_SIGNALS:
+  void changed();
+
+private:
+  // Starts the service call of one change for the ticket in the detail.
+  using Change = std::function<QCoro::Task<Ticket>(DeskApi &api, const Ticket &ticket)>;
+
+  QCoro::Task<ActionOutcome> act(Change change);
+  QCoro::Task<> queryServer();
+  static TicketPtr withoutEvents(const Ticket &ticket);
+  void notify();
+  bool isSelected(const std::string &id) const;
+
+  std::shared_ptr<DeskApi> api_;
+  int pageSize_ = kPageSize;
+  std::vector<Group> groups_;
+  TicketMap tickets_;
+  int total_ = 0;
+  bool loaded_ = false;
+  std::optional<QString> loadError_;
+  bool noRole_ = false;
+  bool readOnly_ = false;
+  StateFilter state_ = StateFilter::open;
+  QString tenant_;
+  QString groupId_;
+  QString text_;
+  std::optional<QString> selectedId_;
+  std::optional<Ticket> detail_;
+  std::optional<QString> detailError_;
+  bool busy_ = false;
+  TicketMap serverMatches_;
+  int queryGeneration_ = 0;
+  int loadGeneration_ = 0;
+  int detailGeneration_ = 0;
+  bool disposed_ = false;
+};
+
+} // namespace norvale
