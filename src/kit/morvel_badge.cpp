@@ -1,0 +1,68 @@
+#include "kit/morvel_badge.h"
+
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace norvale {
+
+namespace {
+MorvelTextStyle badgeText(const QWidget *w, QColor color) {
+  return morvelResized(MorvelText::caption(w, color), 11, 600);
+}
+} // namespace
+
+MorvelBadge::MorvelBadge(const QString &label, MorvelTone tone, QWidget *parent)
+    : QWidget(parent), label_(label), tone_(tone) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  morvelFollowTheme(this);
+}
+
+void MorvelBadge::setLabel(const QString &label) {
+  if (label == label_)
+    return;
+  label_ = label;
+  updateGeometry();
+  update();
+}
+
+void MorvelBadge::setTone(MorvelTone tone) {
+  tone_ = tone;
+  update();
+}
+
+QColor MorvelBadge::textColor() const {
+  return morvelToneColor(MorvelTheme::of(this), tone_);
+}
+
+QColor MorvelBadge::backgroundColor() const {
+  return morvelWithAlpha(textColor(), 0.15);
+}
+
+QSize MorvelBadge::sizeHint() const {
+  const MorvelTextStyle s = badgeText(this, textColor());
+  const QFontMetricsF fm(s.font);
+  return {int(std::ceil(fm.horizontalAdvance(label_) + 12)), int(std::ceil(s.lineHeightPx() + 2))};
+}
+
+void MorvelBadge::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QSize hint = sizeHint();
+  // as small as its text, even when a layout gives it more room
+  const QRectF box(0, (height() - hint.height()) / 2.0, std::min(width(), hint.width()), hint.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(backgroundColor());
+  p.drawRoundedRect(box, 8, 8);
+  const MorvelTextStyle s = badgeText(this, textColor());
+  const QFontMetricsF fm(s.font);
+  p.setFont(s.font);
+  p.setPen(s.color);
+  const QString text = fm.elidedText(label_, Qt::ElideRight, box.width() - 12);
+  p.drawText(QPointF(box.left() + 6, box.center().y() - fm.height() / 2 + fm.ascent()), text);
+}
+
+} // namespace norvale

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kit/morvel_palette.h"
+
+#include <QWidget>
+
+namespace norvale {
+
+// A short label on a tinted pill, coloured by its tone.
+class MorvelBadge : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit MorvelBadge(const QString &label = {}, MorvelTone tone = MorvelTone::neutral,
+                       QWidget *parent = nullptr);
+
+  QString label() const { return label_; }
+  void setLabel(const QString &label);
+  MorvelTone tone() const { return tone_; }
+  void setTone(MorvelTone tone);
+  QColor textColor() const;
+  QColor backgroundColor() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QString label_;
+  MorvelTone tone_;
+};
+
+} // namespace norvale

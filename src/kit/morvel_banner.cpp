@@ -1,0 +1,55 @@
+#include "kit/morvel_banner.h"
+
+#include "kit/morvel_label.h"
+#include "kit/morvel_theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+MorvelBanner::MorvelBanner(const QString &message, MorvelTone tone, QWidget *parent)
+    : QWidget(parent), tone_(tone) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto *box = new QVBoxLayout(this);
+  box->setContentsMargins(10, 7, 10, 7);
+  label_ = new MorvelLabel(
+      message, [this](const QWidget *w) { return MorvelText::body(w, textColor()); }, this);
+  label_->setWrap(true);
+  box->addWidget(label_);
+  morvelFollowTheme(this);
+}
+
+QString MorvelBanner::message() const {
+  return label_->text();
+}
+
+void MorvelBanner::setMessage(const QString &message) {
+  label_->setText(message);
+}
+
+void MorvelBanner::setTone(MorvelTone tone) {
+  tone_ = tone;
+  label_->update();
+  update();
+}
+
+QColor MorvelBanner::textColor() const {
+  return morvelToneColor(MorvelTheme::of(this), tone_);
+}
+QColor MorvelBanner::backgroundColor() const {
+  return morvelWithAlpha(textColor(), 0.12);
+}
+QColor MorvelBanner::borderColor() const {
+  return morvelWithAlpha(textColor(), 0.4);
+}
+
+void MorvelBanner::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(borderColor(), 1));
+  p.setBrush(backgroundColor());
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+} // namespace norvale

@@ -1,0 +1,43 @@
+#include "kit/morvel_form_row.h"
+
+#include "kit/morvel_label.h"
+#include "kit/morvel_theme.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+MorvelFormRow::MorvelFormRow(const QString &label, QWidget *child, const QString &hint, int labelWidth,
+                             QWidget *parent)
+    : QWidget(parent), child_(child) {
+  auto *row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 5, 0, 5);
+  row->setSpacing(10);
+  auto *labelBox = new QVBoxLayout();
+  labelBox->setContentsMargins(0, 5, 0, 0);
+  label_ = new MorvelLabel(
+      label, [](const QWidget *w) { return MorvelText::secondary(w); }, this);
+  label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  label_->setFixedWidth(labelWidth);
+  labelBox->addWidget(label_);
+  labelBox->addStretch(1);
+  row->addLayout(labelBox);
+  auto *right = new QVBoxLayout();
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(3);
+  right->addWidget(child, 0, Qt::AlignLeft | Qt::AlignTop);
+  if (child->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) {
+    right->setAlignment(child, Qt::AlignTop);
+  }
+  if (!hint.isEmpty()) {
+    hint_ = new MorvelLabel(
+        hint, [](const QWidget *w) { return MorvelText::caption(w); }, this);
+    hint_->setWrap(true);
+    right->addWidget(hint_);
+  }
+  right->addStretch(1);
+  row->addLayout(right, 1);
+}
+
+} // namespace norvale

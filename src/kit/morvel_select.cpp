@@ -1,0 +1,107 @@
+#include "kit/morvel_select.h"
+
+#include "kit/morvel_app.h"
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <cmath>
+
+namespace norvale {
+
+namespace {
+constexpr qreal kChevron = 11;
+}
+
+MorvelSelectBase::MorvelSelectBase(QWidget *parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  setFixedWidth(width_);
+  morvelFollowTheme(this);
+}
+
+void MorvelSelectBase::setPlaceholder(const QString &placeholder) {
+  placeholder_ = placeholder;
+  update();
+}
+
+void MorvelSelectBase::setBoxWidth(int width) {
+  width_ = width;
+  setFixedWidth(width);
+}
+
+void MorvelSelectBase::setEntries(QStringList labels, int current) {
+  labels_ = std::move(labels);
+  current_ = current;
+  update();
+}
+
+QString MorvelSelectBase::shownText() const {
+  return current_ >= 0 ? labels_[current_] : placeholder_;
+}
+
+QColor MorvelSelectBase::shownColor() const {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  return current_ >= 0 ? pal.text : pal.textTertiary;
+}
+
+QSize MorvelSelectBase::sizeHint() const {
+  const MorvelTextStyle s = MorvelText::body(this);
+  return {width_, int(std::ceil(std::max(s.lineHeightPx(), kChevron) + 10))};
+}
+
+QPointF MorvelSelectBase::menuPosition() const {
+  QWidget *host = morvelLayerHost(this);
+  const QPoint corner = rect().bottomLeft() + QPoint(0, 1 + 2);
+  return host ? QPointF(mapTo(host, corner)) : QPointF(corner);
+}
+
+QList<MorvelMenuItem> MorvelSelectBase::menuItems() {
+  QList<MorvelMenuItem> items;
+  QPointer<MorvelSelectBase> self(this);
+  for (int i = 0; i < labels_.size(); ++i) {
+    MorvelMenuItem item;
+    item.label = labels_[i];
+    if (i == current_)
+      item.icon = MorvelIcons::check;
+    item.onChosen = [self, i] {
+      if (self)
+        self->entryChosen(i);
+    };
+    items.append(item);
+  }
+  return items;
+}
+
+void MorvelSelectBase::openMenu() {
+  // Not awaited: the choice comes back through onChanged.
+  (void)showMorvelMenu(this, menuItems(), menuPosition(), width());
+}
+
+void MorvelSelectBase::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    openMenu();
+}
+
+void MorvelSelectBase::paintEvent(QPaintEvent *) {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(pal.separator, 1));
+  p.setBrush(pal.control);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  const MorvelTextStyle s = MorvelText::body(this, shownColor());
+  const QFontMetricsF fm(s.font);
+  const qreal textW = width() - 8 - 8 - 6 - kChevron;
+  p.setFont(s.font);
+  p.setPen(s.color);
+  p.drawText(QPointF(8, (height() - fm.height()) / 2 + fm.ascent()),
+             fm.elidedText(shownText(), Qt::ElideRight, textW));
+  paintMorvelGlyph(p, QRectF(width() - 8 - kChevron, 0, kChevron, height()), MorvelIcons::chevronDown,
+                   kChevron, pal.textSecondary);
+}
+
+} // namespace norvale

@@ -1,0 +1,197 @@
+#include "kit/morvel_sidebar.h"
+
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace norvale {
+
+namespace {
+constexpr qreal kIcon = 15;
+}
+
+MorvelSidebar::MorvelSidebar(QWidget *parent) : QWidget(parent) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto *list = new QWidget();
+  list->setAutoFillBackground(false);
+  rows_ = new QVBoxLayout(list);
+  rows_->setContentsMargins(8, 6, 8, 6);
+  rows_->setSpacing(0);
+  rows_->addStretch(1);
+  scroll->setWidget(list);
+  column_->addWidget(scroll, 1);
+  morvelFollowTheme(this);
+}
+
+void MorvelSidebar::setItems(QList<MorvelSidebarItem> items) {
+  items_ = std::move(items);
+  rebuild();
+}
+
+void MorvelSidebar::setSelected(const QString &id) {
+  selected_ = id;
+  for (int i = 0; i < rows_->count(); ++i) {
+    if (auto *row = qobject_cast<MorvelSidebarRow *>(rows_->itemAt(i)->widget()))
+      row->setSelected(row->item().id == selected_);
+  }
+}
+
+MorvelSidebarRow *MorvelSidebar::row(const QString &id) const {
+  return findChild<MorvelSidebarRow *>(QStringLiteral("sidebar-") + id);
+}
+
+void MorvelSidebar::rebuild() {
+  // Rows are kept when the items keep their ids (counts change often, the structure rarely).
+  QList<MorvelSidebarRow *> existing;
+  for (int i = 0; i < rows_->count(); ++i) {
+    if (auto *row = qobject_cast<MorvelSidebarRow *>(rows_->itemAt(i)->widget()))
+      existing.append(row);
+  }
+  bool same = existing.size() == items_.size();
+  for (int i = 0; same && i < items_.size(); ++i)
+    same = existing[i]->item().id == items_[i].id;
+  if (same) {
+    for (int i = 0; i < items_.size(); ++i)
+      existing[i]->setItem(items_[i]);
+  } else {
+    qDeleteAll(existing);
+    for (const MorvelSidebarItem &item : items_) {
+      const QString id = item.id;
+      auto *row = new MorvelSidebarRow(
+          item,
+          [this, id] {
+            if (onSelect_)
+              onSelect_(id);
+          },
+          rows_->parentWidget());
+      rows_->insertWidget(rows_->count() - 1, row);
+    }
+  }
+  setSelected(selected_);
+}
+
+void MorvelSidebar::setHeader(QWidget *header) {
+  if (header_)
+    header_->deleteLater();
+  header_ = header;
+  if (header_)
+    column_->insertWidget(0, header_);
+}
+
+void MorvelSidebar::setFooter(QWidget *footer) {
+  if (footer_)
+    footer_->deleteLater();
+  footer_ = footer;
+  if (footer_)
+    column_->addWidget(footer_);
+}
+
+void MorvelSidebar::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), MorvelTheme::of(this).sidebar);
+}
+
+MorvelSidebarRow::MorvelSidebarRow(MorvelSidebarItem item, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("sidebar-") + item_.id);
+  setAttribute(Qt::WA_Hover);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  morvelFollowTheme(this);
+}
+
+void MorvelSidebarRow::setItem(MorvelSidebarItem item) {
+  item_ = std::move(item);
+  setObjectName(QStringLiteral("sidebar-") + item_.id);
+  update();
+}
+
+void MorvelSidebarRow::setSelected(bool selected) {
+  if (selected == selected_)
+    return;
+  selected_ = selected;
+  update();
+}
+
+QColor MorvelSidebarRow::backgroundColor() const {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  if (selected_)
+    return pal.accent;
+  return hovered_ ? pal.hover : QColor(Qt::transparent);
+}
+
+QColor MorvelSidebarRow::labelColor() const {
+  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).text;
+}
+QColor MorvelSidebarRow::iconColor() const {
+  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).accent;
+}
+QColor MorvelSidebarRow::badgeColor() const {
+  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).textSecondary;
+}
+
+QSize MorvelSidebarRow::sizeHint() const {
+  const qreal lh = MorvelText::body(this).lineHeightPx();
+  // 1 point of margin above and below, 5 of padding
+  return {120, int(std::ceil(std::max(lh, kIcon) + 10 + 2))};
+}
+
+bool MorvelSidebarRow::event(QEvent *e) {
+  if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
+    hovered_ = e->type() == QEvent::HoverEnter;
+    update();
+  }
+  return QWidget::event(e);
+}
+
+void MorvelSidebarRow::mouseReleaseEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+    onTap_();
+}
+
+void MorvelSidebarRow::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0, 1, 0, -1);
+  const QColor bg = backgroundColor();
+  if (bg.alpha() > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(box, 6, 6);
+  }
+  const QRectF inner = box.adjusted(8, 5, -8, -5);
+  paintMorvelGlyph(p, QRectF(inner.left(), inner.top(), kIcon, inner.height()), item_.icon, kIcon,
+                   iconColor());
+  qreal right = inner.right();
+  if (item_.badge) {
+    const MorvelTextStyle cs = MorvelText::caption(this, badgeColor());
+    const QFontMetricsF fm(cs.font);
+    const qreal bw = fm.horizontalAdvance(*item_.badge);
+    p.setFont(cs.font);
+    p.setPen(cs.color);
+    p.drawText(QPointF(right - bw, inner.center().y() - fm.height() / 2 + fm.ascent()), *item_.badge);
+    right -= bw + 8;
+  }
+  const MorvelTextStyle s = MorvelText::body(this, labelColor());
+  const QFontMetricsF fm(s.font);
+  const qreal x = inner.left() + kIcon + 8;
+  p.setFont(s.font);
+  p.setPen(s.color);
+  p.drawText(QPointF(x, inner.center().y() - fm.height() / 2 + fm.ascent()),
+             fm.elidedText(item_.label, Qt::ElideRight, std::max<qreal>(0, right - x)));
+}
+
+} // namespace norvale

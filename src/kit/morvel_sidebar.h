@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kit/morvel_icon.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace norvale {
+
+struct MorvelSidebarItem {
+  QString id;
+  QString label;
+  MorvelGlyph icon;
+  std::optional<QString> badge;
+};
+
+class MorvelSidebarRow;
+
+// The navigation column: header, one row per item (the selected one on the accent colour), footer.
+// It changes nothing itself: a click tells onSelect, and the caller sets `selected`. Rows are named
+// "sidebar-" followed by the item's id.
+class MorvelSidebar : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit MorvelSidebar(QWidget *parent = nullptr);
+
+  void setItems(QList<MorvelSidebarItem> items);
+  QList<MorvelSidebarItem> items() const { return items_; }
+  void setSelected(const QString &id);
+  QString selected() const { return selected_; }
+  void setOnSelect(std::function<void(const QString &)> onSelect) { onSelect_ = std::move(onSelect); }
+  void setHeader(QWidget *header);
+  void setFooter(QWidget *footer);
+  MorvelSidebarRow *row(const QString &id) const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  void rebuild();
+
+  QList<MorvelSidebarItem> items_;
+  QString selected_;
+  std::function<void(const QString &)> onSelect_;
+  QVBoxLayout *column_;
+  QVBoxLayout *rows_;
+  QPointer<QWidget> header_;
+  QPointer<QWidget> footer_;
+};
+
+class MorvelSidebarRow : public QWidget {
+  Q_OBJECT
+
+public:
+  MorvelSidebarRow(MorvelSidebarItem item, std::function<void()> onTap, QWidget *parent);
+
+  void setItem(MorvelSidebarItem item);
+  const MorvelSidebarItem &item() const { return item_; }
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+  bool hovered() const { return hovered_; }
+
+  // The colours the row paints now: background (transparent for none), label, icon, badge.
+  QColor backgroundColor() const;
+  QColor labelColor() const;
+  QColor iconColor() const;
+  QColor badgeColor() const;
+
+  QSize sizeHint() const override;
+
+protected:
+  bool event(QEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  MorvelSidebarItem item_;
+  std::function<void()> onTap_;
+  bool selected_ = false;
+  bool hovered_ = false;
+};
+
+} // namespace norvale
