@@ -16,4 +16,8 @@ namespace norvale {
 // root view that fills the main window. The caller owns the window; the view is parented to it.
 NORVALE_APP_EXPORT QWidget *createAppView(QWidget *window);
 
+// Makes the platform's secure storage (the OS keychain) the one the App library keeps the saved
+// session in. Until this is called the library keeps no session across launches.
+NORVALE_APP_EXPORT void registerSecureStore();
+
 } // namespace norvale

@@ -8,6 +8,7 @@
 namespace norvale {
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
+  registerSecureStore();
   setCentralWidget(createAppView(this));
   setMinimumSize(kMinimumSize);
   resize(kFirstContentSize);

@@ -1,0 +1,88 @@
+#include "desk/state/keychain_session_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace norvale {
+
+namespace {
+
+// A JSON string literal with Qt's escaping (the one-element array is the cheapest way to get it).
+QString jsonString(const QString &text) {
+  const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+KeychainSessionStore::KeychainSessionStore() : useRegistered_(true) {}
+
+KeychainSessionStore::KeychainSessionStore(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
+
+std::shared_ptr<SecureStore> KeychainSessionStore::store() const {
+  // Looked up on every use, so the runner may register the platform store after we were made.
+  return useRegistered_ ? SecureStore::registered() : store_;
+}
+
+QString KeychainSessionStore::encode(const SavedSession &session) {
+  // Written by hand because QJsonObject orders members by name, and the stored form fixes the order.
+  return QStringLiteral("{\"username\":") + jsonString(session.username) + QStringLiteral(",\"token\":") +
+         jsonString(session.token) + QStringLiteral(",\"identity\":") +
+         (session.identity ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('}');
+}
+
+std::optional<SavedSession> KeychainSessionStore::decode(const QString &text) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    return std::nullopt;
+  }
+  const QJsonObject object = document.object();
+  const QJsonValue username = object.value(QLatin1String("username"));
+  const QJsonValue token = object.value(QLatin1String("token"));
+  if (!username.isString() || !token.isString()) {
+    return std::nullopt;
+  }
+  const QJsonValue identity = object.value(QLatin1String("identity"));
+  return SavedSession{username.toString(), token.toString(), identity.isBool() && identity.toBool()};
+}
+
+QCoro::Task<std::optional<SavedSession>> KeychainSessionStore::read() {
+  const std::shared_ptr<SecureStore> secure = store();
+  if (!secure) {
+    co_return std::nullopt;
+  }
+  try {
+    const std::optional<QString> text = co_await secure->read(QString::fromLatin1(kKey));
+    co_return text ? decode(*text) : std::nullopt;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<> KeychainSessionStore::write(SavedSession session) {
+  const std::shared_ptr<SecureStore> secure = store();
+  if (!secure) {
+    co_return;
+  }
+  try {
+    co_await secure->write(QString::fromLatin1(kKey), encode(session));
+  } catch (...) {
+    // The caller carries on as if it had been written: the session just won't survive a relaunch.
+  }
+}
+
+QCoro::Task<> KeychainSessionStore::clear() {
+  const std::shared_ptr<SecureStore> secure = store();
+  if (!secure) {
+    co_return;
+  }
+  try {
+    co_await secure->remove(QString::fromLatin1(kKey));
+  } catch (...) {
+    // Nothing to do: a store that cannot delete cannot be asked again with more success.
+  }
+}
+
+} // namespace norvale

@@ -1,0 +1,118 @@
+// The saved-session store over the real Secret Service. Run through with-secret-service, which
+// provides a private, unlocked keyring.
+#include "desk/state/keychain_session_store.h"
+#include "platform/secure_store_qtkeychain.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+using norvale::KeychainSessionStore;
+using norvale::QtKeychainSecureStore;
+using norvale::SavedSession;
+using norvale::SecureStoreError;
+
+namespace {
+
+// Freezes the keyring daemon for as long as it lives, so calls to it get no answer.
+class FrozenDaemon {
+public:
+  explicit FrozenDaemon(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+  ~FrozenDaemon() { ::kill(pid_, SIGCONT); }
+  FrozenDaemon(const FrozenDaemon &) = delete;
+  FrozenDaemon &operator=(const FrozenDaemon &) = delete;
+
+private:
+  pid_t pid_;
+};
+
+// QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
+QCoro::Task<bool> readTimesOut(std::shared_ptr<QtKeychainSecureStore> keychain) {
+  try {
+    co_await keychain->read(QString::fromLatin1(KeychainSessionStore::kKey));
+  } catch (const SecureStoreError &error) {
+    co_return error.timedOut();
+  }
+  co_return false;
+}
+
+} // namespace
+
+class KeychainSessionStoreTest : public QObject {
+  Q_OBJECT
+
+  std::shared_ptr<QtKeychainSecureStore> keychain_ = std::make_shared<QtKeychainSecureStore>();
+  KeychainSessionStore store_{keychain_};
+
+  std::optional<QString> rawEntry() {
+    return QCoro::waitFor(keychain_->read(QString::fromLatin1(KeychainSessionStore::kKey)));
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("NORVALE_TEST_SECRET_SERVICE_PID")) {
+      QFAIL("run this test through with-secret-service");
+    }
+  }
+
+  void writeReadOverwriteClear() {
+    QCoro::waitFor(store_.clear());
+    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+
+    const SavedSession first{QStringLiteral("Mira \"Ops\" Lind"), QStringLiteral("tok-1/ä"), true};
+    QCoro::waitFor(store_.write(first));
+    QCOMPARE(QCoro::waitFor(store_.read()), first);
+    const QString stored =
+        QStringLiteral("{\"username\":\"Mira \\\"Ops\\\" Lind\",\"token\":\"tok-1/ä\",\"identity\":true}");
+    QCOMPARE(rawEntry(), stored);
+
+    const SavedSession second{QStringLiteral("mira"), QStringLiteral("tok-2"), true};
+    QCoro::waitFor(store_.write(second));
+    QCOMPARE(QCoro::waitFor(store_.read()), second);
+
+    QCoro::waitFor(store_.clear());
+    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+    QCOMPARE(rawEntry(), std::nullopt);
+  }
+
+  void clearWhenMissingCompletes() {
+    QCoro::waitFor(store_.clear());
+    QCoro::waitFor(store_.clear());
+    QCOMPARE(rawEntry(), std::nullopt);
+  }
+
+  void unreadableEntryIsLeftInPlace() {
+    const QString key = QString::fromLatin1(KeychainSessionStore::kKey);
+    QCoro::waitFor(keychain_->write(key, QStringLiteral("not json")));
+    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+    QCOMPARE(rawEntry(), QStringLiteral("not json"));
+    QCoro::waitFor(store_.clear());
+  }
+
+  void aKeyringThatStopsAnsweringTimesOut() {
+    const pid_t daemon = qEnvironmentVariableIntValue("NORVALE_TEST_SECRET_SERVICE_PID");
+    auto impatient =
+        std::make_shared<QtKeychainSecureStore>(QString::fromLatin1(QtKeychainSecureStore::kService), 300ms);
+    KeychainSessionStore store(impatient);
+    {
+      FrozenDaemon frozen(daemon);
+      const bool timedOut = QCoro::waitFor(readTimesOut(impatient));
+      QVERIFY(timedOut);
+      // The session store turns the same silence into "nothing saved" instead of waiting.
+      QCOMPARE(QCoro::waitFor(store.read()), std::nullopt);
+      QCoro::waitFor(store.write(SavedSession{QStringLiteral("u"), QStringLiteral("t"), true}));
+    }
+    // Once the daemon answers again the abandoned calls drain and the store works as before.
+    const SavedSession after{QStringLiteral("after"), QStringLiteral("t2"), true};
+    QCoro::waitFor(store_.write(after));
+    QCOMPARE(QCoro::waitFor(store_.read()), after);
+    QCoro::waitFor(store_.clear());
+  }
+};
+
+QTEST_GUILESS_MAIN(KeychainSessionStoreTest)
+#include "keychain_session_store_test.moc"
