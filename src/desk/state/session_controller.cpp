@@ -1,0 +1,261 @@
+#include "desk/state/session_controller.h"
+
+#include "desk/api/api_error.h"
+#include "desk/state/completion.h"
+#include "desk/state/detached.h"
+
+#include "norvale/build_settings.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <variant>
+
+namespace norvale {
+
+namespace {
+
+constexpr int kPermissionDenied = 7;
+constexpr int kFailedPrecondition = 9;
+constexpr int kUnavailable = 14;
+constexpr int kUnauthenticated = 16;
+
+ApiError signInRefusal(const IdentityResult &result) {
+  if (std::holds_alternative<IdentityRestricted>(result)) {
+    return ApiError(kFailedPrecondition, SessionController::kRestrictedMessage);
+  }
+  if (const auto *refused = std::get_if<IdentityRefused>(&result)) {
+    return ApiError(kUnauthenticated,
+                    refused->secondFactor ? SessionController::kSecondFactorMessage : refused->message);
+  }
+  return ApiError(kUnavailable, SessionController::kIdentityUnavailableMessage);
+}
+
+// Ends the token, giving the identity service at most `limit`. The logout itself runs on when the
+// limit passes; it ends quietly whenever the service answers, or with its own deadline.
+QCoro::Task<> logoutWithin(std::shared_ptr<IdentitySignIn> identity, QString token,
+                           std::shared_ptr<Clock> clock, Clock::Duration limit) {
+  const auto done = std::make_shared<Completion>();
+  startDetached([](std::shared_ptr<IdentitySignIn> identity, QString token,
+                   std::shared_ptr<Completion> done) -> QCoro::Task<> {
+    try {
+      co_await identity->logout(std::move(token));
+    } catch (...) {
+      // Ending the token is a courtesy to the identity service; signing out goes on regardless.
+    }
+    done->complete();
+  }(identity, std::move(token), done));
+  const std::unique_ptr<ClockTimer> timer = clock->startTimer(limit, [done] { done->complete(); });
+  co_await Completion::wait(done);
+}
+
+} // namespace
+
+Endpoint SessionController::deskEndpoint() {
+  return Endpoint{QString::fromUtf8(build::kDeskHost), build::kDeskPort,
+                  QString::fromUtf8(build::kDeskTlsName), false};
+}
+
+SessionController::SessionController(DeskApiFactory deskApiFactory, std::shared_ptr<IdentitySignIn> identity,
+                                     std::shared_ptr<KeychainSessionStore> store,
+                                     std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent), deskApiFactory_(std::move(deskApiFactory)), deskEndpoint_(deskEndpoint()),
+      identity_(std::move(identity)), store_(std::move(store)), clock_(std::move(clock)) {}
+
+SessionController::~SessionController() = default;
+
+std::function<void()> SessionController::expiredCallback() {
+  return [self = QPointer<SessionController>(this)] {
+    if (self) {
+      self->expired();
+    }
+  };
+}
+
+std::shared_ptr<DeskApi> SessionController::newDeskApi(const QString &token) {
+  std::shared_ptr<DeskApi> api = deskApiFactory_(deskEndpoint_, expiredCallback());
+  api->setToken(token);
+  return api;
+}
+
+QCoro::Task<> SessionController::restore() {
+  const QPointer<SessionController> self(this);
+  busy_ = true;
+  restoreError_.reset();
+  Q_EMIT changed();
+  try {
+    co_await restoreSaved();
+  } catch (...) {
+    if (self) {
+      busy_ = false;
+      Q_EMIT changed();
+    }
+    throw;
+  }
+  if (self) {
+    busy_ = false;
+    Q_EMIT changed();
+  }
+}
+
+QCoro::Task<> SessionController::restoreSaved() {
+  const QPointer<SessionController> self(this);
+  const std::shared_ptr<KeychainSessionStore> store = store_;
+  const std::optional<SavedSession> saved = co_await store->read();
+  if (!self || !saved) {
+    co_return;
+  }
+  lastUsername_ = saved->username;
+
+  const std::shared_ptr<DeskApi> api = newDeskApi(saved->token);
+  std::exception_ptr failure;
+  try {
+    const morvel::care::v1::DeskSession session = co_await api->getDeskSession();
+    if (!self) {
+      api->close();
+      co_return;
+    }
+    open(api, DeskUser::fromSession(session, saved->username));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    co_return;
+  }
+
+  api->close();
+  const ApiError error = ApiError::from(failure);
+  if (!self) {
+    co_return;
+  }
+  if (error.code() == kUnauthenticated) {
+    // The sign-in screen follows with the user name prefilled; the token is simply gone.
+    co_await store->clear();
+  } else if (error.code() == kPermissionDenied) {
+    co_await store->clear();
+    if (self) {
+      notice_ = kNoRoleMessage;
+    }
+  } else {
+    // Likely a desk that cannot be reached: the saved session stays for "Try again".
+    restoreError_ = error.message();
+  }
+}
+
+QCoro::Task<> SessionController::signIn(QString username, QString password, QString code) {
+  const QPointer<SessionController> self(this);
+  const std::shared_ptr<IdentitySignIn> identity = identity_;
+  const std::shared_ptr<KeychainSessionStore> store = store_;
+  const QString typedName = username.trimmed();
+
+  const IdentityResult result = co_await identity->login(typedName, password, code.trimmed());
+  const auto *ok = std::get_if<IdentityOk>(&result);
+  if (!ok) {
+    throw signInRefusal(result);
+  }
+  const QString token = ok->token;
+  if (!self) {
+    co_await identity->logout(token);
+    co_return;
+  }
+
+  const std::shared_ptr<DeskApi> api = newDeskApi(token);
+  morvel::care::v1::DeskSession session;
+  std::exception_ptr failure;
+  try {
+    session = co_await api->getDeskSession();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure || !self) {
+    api->close();
+    // The identity session must not outlive an attempt the desk turned down.
+    co_await identity->logout(token);
+    if (!failure) {
+      co_return;
+    }
+    const ApiError error = ApiError::from(failure);
+    if (error.code() == kPermissionDenied) {
+      throw ApiError(kPermissionDenied, kNoRoleMessage);
+    }
+    throw error;
+  }
+
+  DeskUser user = DeskUser::fromSession(session, ok->displayName.isEmpty() ? typedName : ok->displayName);
+  lastUsername_ = typedName;
+  notice_.reset();
+  // Saved under the desk's name for the user, which may differ from what was typed.
+  co_await store->write(SavedSession{user.username, token, true});
+  if (!self) {
+    api->close();
+    co_return;
+  }
+  open(api, std::move(user));
+}
+
+QCoro::Task<> SessionController::signOut() {
+  const QPointer<SessionController> self(this);
+  try {
+    std::optional<QString> token;
+    if (workspace_ && workspace_->api()->token()) {
+      token = workspace_->api()->token();
+    }
+    if (token) {
+      co_await logoutWithin(identity_, *token, clock_, kSignOutTimeLimit);
+      if (!self) {
+        co_return;
+      }
+    }
+    notice_.reset();
+    co_await close();
+  } catch (...) {
+    // Signing out always succeeds from the user's side; nothing here is worth an error message.
+  }
+}
+
+QCoro::Task<> SessionController::discardSaved() {
+  const QPointer<SessionController> self(this);
+  const std::shared_ptr<KeychainSessionStore> store = store_;
+  restoreError_.reset();
+  co_await store->clear();
+  if (self) {
+    Q_EMIT changed();
+  }
+}
+
+void SessionController::open(std::shared_ptr<DeskApi> api, DeskUser user) {
+  workspace_ = std::make_unique<Workspace>(std::move(api), user, expiredCallback(), clock_);
+  user_ = std::move(user);
+  const QPointer<Workspace> opened(workspace_.get());
+  Q_EMIT changed();
+  // A listener may have signed out already.
+  if (opened) {
+    opened->start();
+  }
+}
+
+QCoro::Task<> SessionController::close() {
+  const QPointer<SessionController> self(this);
+  const std::shared_ptr<KeychainSessionStore> store = store_;
+  const std::unique_ptr<Workspace> closing = std::move(workspace_);
+  user_.reset();
+  // The saved session is gone before anyone learns that the session ended.
+  co_await store->clear();
+  if (self) {
+    Q_EMIT changed();
+  }
+  if (closing) {
+    co_await closing->dispose();
+  }
+}
+
+void SessionController::expired() {
+  // During restore or signIn, before a workspace is open, those operations handle the failure.
+  if (!workspace_) {
+    return;
+  }
+  notice_ = kSessionEndedMessage;
+  startDetached(close());
+}
+
+} // namespace norvale
