@@ -1,0 +1,589 @@
+#include "kit/morvel_table.h"
+
+#include "kit/morvel_icon.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QAbstractScrollArea>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace norvale {
+
+namespace {
+constexpr int kHeaderHeight = 26;
+constexpr qreal kCellPad = 8;
+constexpr int kPageRows = 10;
+constexpr qreal kSortChevron = 9;
+} // namespace
+
+// One header cell, named "col-" and the column's key.
+class MorvelTableHeaderCell : public QWidget {
+public:
+  MorvelTableHeaderCell(MorvelTableBase *table, int column, QWidget *parent)
+      : QWidget(parent), table_(table), column_(column) {
+    const auto spec = table_->columnSpecs()[column_];
+    setObjectName(QStringLiteral("col-") + spec.key);
+    setAccessibleName(spec.label);
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent *e) override {
+    if (e->button() == Qt::LeftButton && table_->columnSpecs()[column_].sortable)
+      table_->sortBy(column_);
+  }
+  void paintEvent(QPaintEvent *) override {
+    const auto spec = table_->columnSpecs()[column_];
+    const MorvelPalette &pal = MorvelTheme::of(this);
+    const MorvelTextStyle s = morvelResized(MorvelText::body(this, pal.textSecondary), 11, 600);
+    const QFontMetricsF fm(s.font);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool sorted = table_->sortColumn() == spec.key;
+    const qreal avail = width() - 2 * kCellPad - (sorted ? 4 + kSortChevron : 0);
+    const QString text = fm.elidedText(spec.label, Qt::ElideRight, std::max<qreal>(0, avail));
+    p.setFont(s.font);
+    p.setPen(s.color);
+    p.drawText(QPointF(kCellPad, (height() - fm.height()) / 2 + fm.ascent()), text);
+    if (sorted) {
+      const qreal x = kCellPad + fm.horizontalAdvance(text) + 4;
+      paintMorvelGlyph(p, QRectF(x, 0, kSortChevron, height()),
+                       table_->ascending() ? MorvelIcons::chevronUp : MorvelIcons::chevronDown, kSortChevron,
+                       pal.textSecondary);
+    }
+  }
+
+private:
+  MorvelTableBase *table_;
+  int column_;
+};
+
+class MorvelTableHeader : public QWidget {
+public:
+  explicit MorvelTableHeader(MorvelTableBase *table) : QWidget(table), table_(table) {}
+
+  void rebuild() {
+    qDeleteAll(cells_);
+    cells_.clear();
+    for (int i = 0; i < table_->columnSpecs().size(); ++i) {
+      auto *cell = new MorvelTableHeaderCell(table_, i, this);
+      cell->show();
+      cells_.append(cell);
+    }
+    relayout(width());
+  }
+  void relayout(qreal contentWidth) {
+    const auto boxes = table_->columnBoxes(contentWidth);
+    for (int i = 0; i < cells_.size() && i < boxes.size(); ++i)
+      cells_[i]->setGeometry(int(std::lround(boxes[i].first)), 0, int(std::lround(boxes[i].second)),
+                             kHeaderHeight);
+  }
+  void repaintCells() {
+    for (QWidget *c : cells_)
+      c->update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const MorvelPalette &pal = MorvelTheme::of(this);
+    QPainter p(this);
+    p.fillRect(rect(), pal.window);
+    p.fillRect(QRect(0, kHeaderHeight, width(), 1), pal.separator);
+  }
+
+private:
+  MorvelTableBase *table_;
+  QList<QWidget *> cells_;
+};
+
+// The scrolling list under the header; its viewport holds the recycled row widgets.
+class MorvelTableBody : public QAbstractScrollArea {
+public:
+  explicit MorvelTableBody(MorvelTableBase *table) : QAbstractScrollArea(table), table_(table) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+  }
+
+protected:
+  void scrollContentsBy(int, int) override {
+    table_->layoutRows(false);
+    table_->refreshHover();
+  }
+  void resizeEvent(QResizeEvent *e) override {
+    QAbstractScrollArea::resizeEvent(e);
+    table_->updateScrollRange();
+    table_->layoutRows(true);
+  }
+  bool viewportEvent(QEvent *e) override {
+    if (e->type() == QEvent::Leave) {
+      table_->hoverIndex_ = -1;
+      table_->repaintRows();
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+  }
+
+private:
+  MorvelTableBase *table_;
+};
+
+MorvelTableBase::MorvelTableBase(QWidget *parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  stopwatch_.start();
+  header_ = new MorvelTableHeader(this);
+  body_ = new MorvelTableBody(this);
+  empty_ = new MorvelLabel(
+      QString(), [](const QWidget *w) { return MorvelText::secondary(w); }, this);
+  empty_->setObjectName(QStringLiteral("table-empty"));
+  empty_->setAlignment(Qt::AlignCenter);
+  morvelFollowTheme(this, [this] {
+    header_->update();
+    header_->repaintCells();
+    repaintRows();
+  });
+}
+
+MorvelTableBase::~MorvelTableBase() = default;
+
+void MorvelTableBase::setColumnSpecs(QList<ColumnSpec> specs) {
+  specs_ = std::move(specs);
+  header_->rebuild();
+  for (MorvelTableRow *row : live_)
+    row->deleteLater();
+  for (MorvelTableRow *row : spare_)
+    row->deleteLater();
+  live_.clear();
+  spare_.clear();
+  rowsChanged();
+}
+
+void MorvelTableBase::setRowHeight(int rowHeight) {
+  rowHeight_ = std::max(1, rowHeight);
+  updateScrollRange();
+  layoutRows(true);
+}
+
+QString MorvelTableBase::emptyText() const {
+  return empty_->text();
+}
+
+void MorvelTableBase::setEmptyText(const QString &text) {
+  empty_->setText(text);
+}
+
+void MorvelTableBase::setSelected(QSet<QString> selected) {
+  if (selected == selected_)
+    return;
+  selected_ = std::move(selected);
+  repaintRows();
+}
+
+QString MorvelTableBase::keyAt(int index) const {
+  if (index < 0 || index >= rowCount())
+    return {};
+  return sourceKey(order_[std::size_t(index)]);
+}
+
+int MorvelTableBase::indexOfKey(const QString &key) const {
+  if (!keyIndexValid_) {
+    keyIndex_.clear();
+    keyIndex_.reserve(rowCount());
+    for (int i = 0; i < rowCount(); ++i)
+      keyIndex_.insert(sourceKey(order_[std::size_t(i)]), i);
+    keyIndexValid_ = true;
+  }
+  return keyIndex_.value(key, -1);
+}
+
+int MorvelTableBase::currentIndex() const {
+  if (cursor_) {
+    const int i = indexOfKey(*cursor_);
+    if (i >= 0)
+      return i;
+  }
+  if (!selected_.isEmpty()) {
+    for (int i = 0; i < rowCount(); ++i) {
+      if (selected_.contains(sourceKey(order_[std::size_t(i)])))
+        return i;
+    }
+  }
+  return -1;
+}
+
+QScrollBar *MorvelTableBase::scrollBar() const {
+  return body_->verticalScrollBar();
+}
+
+int MorvelTableBase::scrollOffset() const {
+  return body_->verticalScrollBar()->value();
+}
+
+void MorvelTableBase::setScrollOffset(int offset) {
+  body_->verticalScrollBar()->setValue(offset);
+}
+
+int MorvelTableBase::visibleHeight() const {
+  return body_->viewport()->height();
+}
+
+void MorvelTableBase::reveal(int index) {
+  if (!body_->isVisible() || index < 0 || index >= rowCount())
+    return;
+  const int top = index * rowHeight_;
+  const int offset = scrollOffset();
+  const int h = visibleHeight();
+  if (top < offset)
+    setScrollOffset(top);
+  else if (top + rowHeight_ > offset + h)
+    setScrollOffset(top + rowHeight_ - h);
+}
+
+MorvelTableRow *MorvelTableBase::rowWidget(int index) const {
+  return live_.value(index, nullptr);
+}
+
+QList<QPair<qreal, qreal>> MorvelTableBase::columnBoxes(qreal totalWidth) const {
+  qreal fixed = 0;
+  int flex = 0;
+  for (const ColumnSpec &c : specs_) {
+    if (c.width)
+      fixed += *c.width;
+    else
+      flex += std::max(0, c.flex);
+  }
+  const qreal free = std::max<qreal>(0, totalWidth - fixed);
+  QList<QPair<qreal, qreal>> out;
+  qreal x = 0;
+  for (const ColumnSpec &c : specs_) {
+    const qreal w = c.width ? *c.width : (flex > 0 ? free * std::max(0, c.flex) / flex : 0);
+    out.append({x, w});
+    x += w;
+  }
+  return out;
+}
+
+void MorvelTableBase::recomputeOrder() {
+  const int n = sourceRowCount();
+  order_.resize(std::size_t(n));
+  std::iota(order_.begin(), order_.end(), 0);
+  if (sortCol_) {
+    for (int c = 0; c < specs_.size(); ++c) {
+      if (specs_[c].key == *sortCol_ && specs_[c].sortable) {
+        std::stable_sort(order_.begin(), order_.end(), [this, c](int a, int b) {
+          return asc_ ? sourceLess(c, a, b) : sourceLess(c, b, a);
+        });
+        break;
+      }
+    }
+  }
+  keyIndexValid_ = false;
+}
+
+void MorvelTableBase::rowsChanged() {
+  recomputeOrder();
+  const bool none = rowCount() == 0;
+  empty_->setVisible(none);
+  body_->setVisible(!none);
+  updateScrollRange();
+  layoutRows(true);
+}
+
+void MorvelTableBase::sortBy(int column) {
+  if (column < 0 || column >= specs_.size() || !specs_[column].sortable)
+    return;
+  if (sortCol_ == specs_[column].key)
+    asc_ = !asc_;
+  else {
+    sortCol_ = specs_[column].key;
+    asc_ = true;
+  }
+  header_->repaintCells();
+  rowsChanged();
+}
+
+void MorvelTableBase::updateScrollRange() {
+  QScrollBar *bar = body_->verticalScrollBar();
+  const int h = body_->viewport()->height();
+  bar->setRange(0, std::max(0, rowCount() * rowHeight_ - h));
+  bar->setPageStep(std::max(1, h));
+  bar->setSingleStep(std::max(1, rowHeight_ / 2));
+}
+
+void MorvelTableBase::layoutRows(bool rebindAll) {
+  QWidget *viewport = body_->viewport();
+  const int n = rowCount();
+  const int offset = scrollOffset();
+  const int h = viewport->height();
+  const int first = n > 0 ? std::clamp(offset / rowHeight_, 0, n - 1) : 0;
+  const int last = n > 0 ? std::min(n - 1, (offset + h - 1) / rowHeight_) : -1;
+  // Rows that left the view become spare, ready for rows that enter it.
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (it.key() < first || it.key() > last) {
+      MorvelTableRow *row = it.value();
+      row->hide();
+      row->setObjectName(QString());
+      row->index_ = -1;
+      spare_.append(row);
+      it = live_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const int w = viewport->width();
+  for (int i = first; i <= last; ++i) {
+    MorvelTableRow *row = live_.value(i, nullptr);
+    if (!row) {
+      row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
+      live_.insert(i, row);
+      bindRow(row, i);
+    } else if (rebindAll) {
+      bindRow(row, i);
+    }
+    const QRect geometry(0, i * rowHeight_ - offset, w, rowHeight_);
+    if (row->geometry() != geometry) {
+      const bool resized = row->width() != w || row->height() != rowHeight_;
+      row->setGeometry(geometry);
+      if (resized)
+        layoutCells(row);
+    }
+    row->show();
+  }
+  header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
+  header_->relayout(w > 0 ? w : width());
+}
+
+void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
+  row->index_ = index;
+  row->key_ = keyAt(index);
+  row->setObjectName(QStringLiteral("row-") + row->key_);
+  const int source = order_[std::size_t(index)];
+  row->cells_.resize(specs_.size(), nullptr);
+  for (int c = 0; c < specs_.size(); ++c) {
+    QWidget *old = row->cells_[c];
+    QWidget *cell = buildCell(c, source, old);
+    if (cell != old) {
+      delete old;
+      if (cell) {
+        cell->setParent(row);
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell->setFocusPolicy(Qt::NoFocus);
+        cell->show();
+      }
+      row->cells_[c] = cell;
+    }
+  }
+  layoutCells(row);
+  row->update();
+}
+
+void MorvelTableBase::layoutCells(MorvelTableRow *row) {
+  const auto boxes = columnBoxes(row->width());
+  for (int c = 0; c < row->cells_.size() && c < boxes.size(); ++c) {
+    QWidget *cell = row->cells_[c];
+    if (!cell)
+      continue;
+    const qreal boxW = std::max<qreal>(0, boxes[c].second - 2 * kCellPad);
+    const QSize hint = cell->sizeHint();
+    const QSizePolicy::Policy hp = cell->sizePolicy().horizontalPolicy();
+    const qreal w =
+        (hp == QSizePolicy::Fixed || hp == QSizePolicy::Maximum) ? std::min<qreal>(boxW, hint.width()) : boxW;
+    const int ch = std::min(rowHeight_, std::max(1, hint.height()));
+    cell->setGeometry(int(std::lround(boxes[c].first + kCellPad)), (rowHeight_ - ch) / 2, int(std::lround(w)),
+                      ch);
+  }
+}
+
+void MorvelTableBase::refreshHover() {
+  QWidget *viewport = body_->viewport();
+  int next = -1;
+  if (viewport->underMouse()) {
+    const QPoint pos = viewport->mapFromGlobal(QCursor::pos());
+    if (viewport->rect().contains(pos)) {
+      const int i = (pos.y() + scrollOffset()) / rowHeight_;
+      next = i < rowCount() ? i : -1;
+    }
+  }
+  if (next != hoverIndex_) {
+    hoverIndex_ = next;
+    repaintRows();
+  }
+}
+
+void MorvelTableBase::repaintRows() {
+  for (MorvelTableRow *row : live_)
+    row->update();
+}
+
+void MorvelTableBase::resizeEvent(QResizeEvent *) {
+  header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
+  const QRect below(0, kHeaderHeight + 1, width(), std::max(0, height() - kHeaderHeight - 1));
+  body_->setGeometry(below);
+  empty_->setGeometry(below);
+  header_->relayout(body_->viewport()->width() > 0 ? body_->viewport()->width() : width());
+}
+
+void MorvelTableBase::paintEvent(QPaintEvent *) {}
+
+qint64 MorvelTableBase::nowMicros() const {
+  return clock_ ? clock_() : stopwatch_.nsecsElapsed() / 1000;
+}
+
+void MorvelTableBase::click(int index) {
+  if (index < 0 || index >= rowCount())
+    return;
+  setFocus(Qt::MouseFocusReason);
+  const QString key = keyAt(index);
+  cursor_ = key;
+  if (onSelect_)
+    onSelect_(QSet<QString>{key});
+  tap(index);
+}
+
+void MorvelTableBase::tap(int index) {
+  const QString key = keyAt(index);
+  const qint64 now = nowMicros();
+  const qint64 interval = MorvelTiming::current().doubleClickMicros;
+  const auto last = lastTap_.constFind(key);
+  if (last == lastTap_.constEnd() || now - *last >= interval) {
+    // Taps of other rows long ago are of no use any more.
+    for (auto it = lastTap_.begin(); it != lastTap_.end();)
+      it = now - *it >= interval ? lastTap_.erase(it) : std::next(it);
+    lastTap_.insert(key, now);
+    return;
+  }
+  // the second tap of a double click; a third tap starts a new pair
+  lastTap_.remove(key);
+  Q_EMIT doubleClicked(index);
+  open(order_[std::size_t(index)]);
+}
+
+void MorvelTableBase::choose(int index) {
+  const QString key = keyAt(index);
+  cursor_ = key;
+  if (onSelect_)
+    onSelect_(QSet<QString>{key});
+  reveal(index);
+}
+
+void MorvelTableBase::keyPressEvent(QKeyEvent *e) {
+  const int n = rowCount();
+  if (n == 0) {
+    e->ignore();
+    return;
+  }
+  const int c = currentIndex();
+  int t = -1;
+  switch (e->key()) {
+  case Qt::Key_Down:
+    t = std::clamp(c + 1, 0, n - 1);
+    break;
+  case Qt::Key_Up:
+    t = c > 0 ? c - 1 : 0;
+    break;
+  case Qt::Key_Home:
+    t = 0;
+    break;
+  case Qt::Key_End:
+    t = n - 1;
+    break;
+  case Qt::Key_PageDown:
+    t = std::clamp(c + kPageRows, 0, n - 1);
+    break;
+  case Qt::Key_PageUp:
+    t = std::clamp(c - kPageRows, 0, n - 1);
+    break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (c < 0) {
+      e->ignore();
+      return;
+    }
+    open(order_[std::size_t(c)]);
+    e->accept();
+    return;
+  default:
+    e->ignore();
+    return;
+  }
+  choose(t);
+  e->accept();
+}
+
+void MorvelTableBase::keyReleaseEvent(QKeyEvent *e) {
+  e->ignore();
+}
+
+void MorvelTableBase::focusInEvent(QFocusEvent *e) {
+  QWidget::focusInEvent(e);
+  repaintRows();
+}
+
+void MorvelTableBase::focusOutEvent(QFocusEvent *e) {
+  QWidget::focusOutEvent(e);
+  repaintRows();
+}
+
+MorvelTableRow::MorvelTableRow(MorvelTableBase *table, QWidget *parent) : QWidget(parent), table_(table) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+bool MorvelTableRow::isSelected() const {
+  return table_->selected_.contains(key_);
+}
+
+QColor MorvelTableRow::backgroundColor() const {
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  if (isSelected())
+    return table_->hasFocus() ? pal.selection : pal.pressed;
+  if (table_->hoverIndex_ == index_)
+    return pal.hover;
+  if (isOdd()) {
+    QColor c = pal.hover;
+    c.setAlphaF(c.alphaF() * 0.4);
+    return c;
+  }
+  return Qt::transparent;
+}
+
+void MorvelTableRow::paintEvent(QPaintEvent *) {
+  const QColor bg = backgroundColor();
+  if (bg.alpha() == 0)
+    return;
+  QPainter p(this);
+  p.fillRect(rect(), bg);
+}
+
+void MorvelTableRow::mousePressEvent(QMouseEvent *e) {
+  if (e->button() != Qt::LeftButton) {
+    e->ignore();
+    return;
+  }
+  table_->click(index_);
+}
+
+void MorvelTableRow::enterEvent(QEnterEvent *) {
+  if (table_->hoverIndex_ != index_) {
+    table_->hoverIndex_ = index_;
+    table_->repaintRows();
+  }
+}
+
+void MorvelTableRow::leaveEvent(QEvent *) {
+  if (table_->hoverIndex_ == index_) {
+    table_->hoverIndex_ = -1;
+    update();
+  }
+}
+
+} // namespace norvale

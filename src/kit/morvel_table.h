@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollBar;
+
+namespace norvale {
+
+class MorvelLabel;
+class MorvelTableBody;
+class MorvelTableHeader;
+class MorvelTableRow;
+
+// The untyped part of MorvelTable: header, lazily built rows of one height, selection owned by the
+// caller, keyboard cursor, double-click timing and the optional sort. Rows are recycled: only the
+// rows in view exist as widgets, and scrolling hands a row widget that left the view to a row that
+// entered it, so 10 000 rows cost no more than the 20-odd in view. Each row is named "row-" and its
+// key, each header cell "col-" and the column's key.
+class MorvelTableBase : public QWidget {
+  Q_OBJECT
+
+public:
+  struct ColumnSpec {
+    QString key;
+    QString label;
+    std::optional<qreal> width;
+    int flex = 1;
+    bool sortable = false;
+  };
+
+  explicit MorvelTableBase(QWidget *parent = nullptr);
+  ~MorvelTableBase() override;
+
+  int rowHeight() const { return rowHeight_; }
+  void setRowHeight(int rowHeight);
+  QString emptyText() const;
+  void setEmptyText(const QString &text);
+  QSet<QString> selected() const { return selected_; }
+  void setSelected(QSet<QString> selected);
+  void setOnSelect(std::function<void(const QSet<QString> &)> onSelect) { onSelect_ = std::move(onSelect); }
+  // The stopwatch of the double-click timing, in microseconds (tests give their own).
+  void setClock(std::function<qint64()> nowMicros) { clock_ = std::move(nowMicros); }
+
+  // Rows in display order.
+  int rowCount() const { return int(order_.size()); }
+  QString keyAt(int index) const;
+  int indexOfKey(const QString &key) const;
+  std::optional<QString> cursor() const { return cursor_; }
+  // The row that keys move from: the cursor's, else the first selected one, else -1.
+  int currentIndex() const;
+  std::optional<QString> sortColumn() const { return sortCol_; }
+  bool ascending() const { return asc_; }
+
+  QScrollBar *scrollBar() const;
+  int scrollOffset() const;
+  void setScrollOffset(int offset);
+  int visibleHeight() const;
+  // Scrolls (without animation) so that row `index` is in view.
+  void reveal(int index);
+  // The widget that shows row `index` now, or null when that row is not in view.
+  MorvelTableRow *rowWidget(int index) const;
+  // The x and width of each column for the given total width.
+  QList<QPair<qreal, qreal>> columnBoxes(qreal totalWidth) const;
+  QList<ColumnSpec> columnSpecs() const { return specs_; }
+
+  // What a click on row `index` does (also used by the row widgets).
+  void click(int index);
+  void sortBy(int column);
+
+Q_SIGNALS:
+  void doubleClicked(int index);
+
+protected:
+  void setColumnSpecs(QList<ColumnSpec> specs);
+  // Call after the rows changed: display order, row widgets and the empty state are brought up to date.
+  void rowsChanged();
+  int sourceIndex(int displayIndex) const { return order_[std::size_t(displayIndex)]; }
+
+  virtual int sourceRowCount() const = 0;
+  virtual QString sourceKey(int source) const = 0;
+  virtual QWidget *buildCell(int column, int source, QWidget *reuse) = 0;
+  virtual bool sourceLess(int column, int a, int b) const = 0;
+  virtual void open(int source) = 0;
+
+  void keyPressEvent(QKeyEvent *event) override;
+  void keyReleaseEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  friend class MorvelTableBody;
+  friend class MorvelTableRow;
+
+  void recomputeOrder();
+  void layoutRows(bool rebindAll);
+  void bindRow(MorvelTableRow *row, int index);
+  void layoutCells(MorvelTableRow *row);
+  void updateScrollRange();
+  void refreshHover();
+  void repaintRows();
+  void choose(int index);
+  void tap(int index);
+  qint64 nowMicros() const;
+
+  QList<ColumnSpec> specs_;
+  std::vector<int> order_;
+  mutable QHash<QString, int> keyIndex_;
+  mutable bool keyIndexValid_ = false;
+  int rowHeight_ = 40;
+  QSet<QString> selected_;
+  std::function<void(const QSet<QString> &)> onSelect_;
+  std::optional<QString> cursor_;
+  std::optional<QString> sortCol_;
+  bool asc_ = true;
+  int hoverIndex_ = -1;
+  QHash<QString, qint64> lastTap_;
+  std::function<qint64()> clock_;
+  QElapsedTimer stopwatch_;
+
+  MorvelTableHeader *header_;
+  MorvelTableBody *body_;
+  MorvelLabel *empty_;
+  QHash<int, MorvelTableRow *> live_;
+  QList<MorvelTableRow *> spare_;
+};
+
+// One row widget; the table rebinds it to another row when it scrolls out of view.
+class MorvelTableRow : public QWidget {
+  Q_OBJECT
+
+public:
+  MorvelTableRow(MorvelTableBase *table, QWidget *parent);
+
+  int index() const { return index_; }
+  QString key() const { return key_; }
+  bool isSelected() const;
+  bool isOdd() const { return index_ % 2 == 1; }
+  QColor backgroundColor() const;
+  QList<QWidget *> cells() const { return cells_; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+private:
+  friend class MorvelTableBase;
+
+  MorvelTableBase *table_;
+  int index_ = -1;
+  QString key_;
+  QList<QWidget *> cells_;
+};
+
+template <typename Row> struct MorvelColumn {
+  QString key;
+  QString label;
+  // Makes or updates the cell of one row: `reuse` is the cell this column made before for the row
+  // widget (null the first time); return it updated, or a new widget (the old one is then deleted).
+  std::function<QWidget *(const Row &, QWidget *reuse)> cell;
+  // Makes the column sortable.
+  std::function<QVariant(const Row &)> sortKey = {};
+  std::optional<qreal> width = std::nullopt;
+  int flex = 1;
+};
+
+template <typename Row> class MorvelTable : public MorvelTableBase {
+public:
+  MorvelTable(QList<MorvelColumn<Row>> columns, std::function<QString(const Row &)> rowKey,
+              QWidget *parent = nullptr)
+      : MorvelTableBase(parent), columns_(std::move(columns)), rowKey_(std::move(rowKey)) {
+    QList<ColumnSpec> specs;
+    for (const auto &c : columns_)
+      specs.append(ColumnSpec{c.key, c.label, c.width, c.flex, bool(c.sortKey)});
+    setColumnSpecs(specs);
+  }
+
+  void setRows(std::vector<Row> rows) {
+    rows_ = std::move(rows);
+    rowsChanged();
+  }
+  const std::vector<Row> &rows() const { return rows_; }
+  // The row at `index` of the display order.
+  const Row &rowAt(int index) const { return rows_[std::size_t(sourceIndex(index))]; }
+  // Run on Enter with a current row and on a double click.
+  void setOnOpen(std::function<void(const Row &)> onOpen) { onOpen_ = std::move(onOpen); }
+
+protected:
+  int sourceRowCount() const override { return int(rows_.size()); }
+  QString sourceKey(int source) const override { return rowKey_(rows_[std::size_t(source)]); }
+  QWidget *buildCell(int column, int source, QWidget *reuse) override {
+    const auto &c = columns_[column];
+    return c.cell ? c.cell(rows_[std::size_t(source)], reuse) : nullptr;
+  }
+  bool sourceLess(int column, int a, int b) const override {
+    const auto &c = columns_[column];
+    return QVariant::compare(c.sortKey(rows_[std::size_t(a)]), c.sortKey(rows_[std::size_t(b)])) ==
+           QPartialOrdering::Less;
+  }
+  void open(int source) override {
+    if (onOpen_)
+      onOpen_(rows_[std::size_t(source)]);
+  }
+
+private:
+  QList<MorvelColumn<Row>> columns_;
+  std::function<QString(const Row &)> rowKey_;
+  std::vector<Row> rows_;
+  std::function<void(const Row &)> onOpen_;
+};
+
+// The cell `reuse` when it is a W, else a new W.
+template <typename W> W *morvelReuse(QWidget *reuse) {
+  if (auto *w = qobject_cast<W *>(reuse))
+    return w;
+  return new W();
+}
+
+} // namespace norvale

@@ -1,0 +1,46 @@
+#include "kit/morvel_two_line_cell.h"
+
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace norvale {
+
+MorvelTwoLineCell::MorvelTwoLineCell(QWidget *parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  morvelFollowTheme(this);
+}
+
+void MorvelTwoLineCell::setLines(const QString &first, const QString &second) {
+  if (first == first_ && second == second_)
+    return;
+  first_ = first;
+  second_ = second;
+  update();
+}
+
+QSize MorvelTwoLineCell::sizeHint() const {
+  const qreal h = MorvelText::body(this).lineHeightPx() + MorvelText::caption(this).lineHeightPx();
+  return {100, int(std::ceil(h))};
+}
+
+void MorvelTwoLineCell::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  const MorvelTextStyle a = MorvelText::body(this);
+  const MorvelTextStyle b = MorvelText::caption(this);
+  const QFontMetricsF fa(a.font);
+  const QFontMetricsF fb(b.font);
+  p.setFont(a.font);
+  p.setPen(a.color);
+  p.drawText(QPointF(0, (a.lineHeightPx() - fa.height()) / 2 + fa.ascent()),
+             fa.elidedText(first_, Qt::ElideRight, width()));
+  p.setFont(b.font);
+  p.setPen(b.color);
+  p.drawText(QPointF(0, a.lineHeightPx() + (b.lineHeightPx() - fb.height()) / 2 + fb.ascent()),
+             fb.elidedText(second_, Qt::ElideRight, width()));
+}
+
+} // namespace norvale
