@@ -1,0 +1,66 @@
+#include "deskd_client.h"
+
+#include <chrono>
+
+namespace norvale::test {
+
+namespace {
+
+constexpr std::chrono::seconds kCallDeadline{10};
+
+std::shared_ptr<grpc::Channel> channelTo(const QString &address, const QByteArray &ca, const char *tlsName) {
+  grpc::SslCredentialsOptions tls;
+  tls.pem_root_certs = ca.toStdString();
+  grpc::ChannelArguments arguments;
+  arguments.SetSslTargetNameOverride(tlsName);
+  return grpc::CreateCustomChannel(address.toStdString(), grpc::SslCredentials(tls), arguments);
+}
+
+} // namespace
+
+DeskdClient::DeskdClient(const DeskdFixture &deskd)
+    : deskd_(deskd), deskChannel_(channelTo(deskd.deskAddress(), deskd.caCertificate(), "desk.norvale.test")),
+      identityChannel_(channelTo(deskd.identityAddress(), deskd.caCertificate(), "keyvane.norvale.test")) {}
+
+std::unique_ptr<morvel::care::v1::DeskService::Stub> DeskdClient::desk() const {
+  return morvel::care::v1::DeskService::NewStub(deskChannel_);
+}
+
+std::unique_ptr<morvel::identity::v1::AuthService::Stub> DeskdClient::identity() const {
+  return morvel::identity::v1::AuthService::NewStub(identityChannel_);
+}
+
+std::unique_ptr<grpc::ClientContext> DeskdClient::context(const std::string &token) {
+  auto context = std::make_unique<grpc::ClientContext>();
+  context->set_deadline(std::chrono::system_clock::now() + kCallDeadline);
+  if (!token.empty()) {
+    context->AddMetadata("authorization", "Bearer " + token);
+  }
+  return context;
+}
+
+grpc::Status DeskdClient::login(const QString &username, const QString &password, const QString &code,
+                                morvel::identity::v1::LoginResponse *response) const {
+  morvel::identity::v1::LoginRequest request;
+  request.set_username(username.toStdString());
+  request.set_password(password.toStdString());
+  request.set_totp(code.toStdString());
+  morvel::identity::v1::LoginResponse ignored;
+  const auto ctx = context({});
+  return identity()->Login(ctx.get(), request, response ? response : &ignored);
+}
+
+std::string DeskdClient::signIn(const QString &kind) const {
+  const DeskdAccount account = deskd_.account(kind);
+  morvel::identity::v1::LoginResponse response;
+  const QString code = kind == QLatin1String("needs-enrolment") ? QString() : deskd_.totp(account.username);
+  return login(account.username, account.password, code, &response).ok() ? response.token() : std::string();
+}
+
+grpc::Status DeskdClient::logout(const std::string &token) const {
+  morvel::identity::v1::LogoutResponse response;
+  const auto ctx = context(token);
+  return identity()->Logout(ctx.get(), morvel::identity::v1::LogoutRequest(), &response);
+}
+
+} // namespace norvale::test

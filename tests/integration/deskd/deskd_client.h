@@ -1,0 +1,38 @@
+#pragma once
+
+#include "deskd_fixture.h"
+
+#include "morvel/care/v1/desk.grpc.pb.h"
+#include "morvel/identity/v1/auth.grpc.pb.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <memory>
+#include <string>
+
+namespace norvale::test {
+
+// grpc++ clients of a DeskdFixture over real TLS, trusting only the build's CA.
+class DeskdClient {
+public:
+  explicit DeskdClient(const DeskdFixture &deskd);
+
+  std::unique_ptr<morvel::care::v1::DeskService::Stub> desk() const;
+  std::unique_ptr<morvel::identity::v1::AuthService::Stub> identity() const;
+
+  grpc::Status login(const QString &username, const QString &password, const QString &code,
+                     morvel::identity::v1::LoginResponse *response = nullptr) const;
+  // Signs the first account of this kind in (with its current code) and returns the token; empty on failure.
+  std::string signIn(const QString &kind) const;
+  grpc::Status logout(const std::string &token) const;
+
+  // A context with the bearer token and a deadline of a few seconds.
+  static std::unique_ptr<grpc::ClientContext> context(const std::string &token);
+
+private:
+  const DeskdFixture &deskd_;
+  std::shared_ptr<grpc::Channel> deskChannel_;
+  std::shared_ptr<grpc::Channel> identityChannel_;
+};
+
+} // namespace norvale::test

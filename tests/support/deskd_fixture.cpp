@@ -1,0 +1,168 @@
+#include "deskd_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace norvale::test {
+
+namespace {
+
+// Seeding hashes a few passwords on purpose slowly; a loaded CI machine may need a while.
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kStopTimeoutMs = 5000;
+constexpr int kToolTimeoutMs = 30000;
+
+} // namespace
+
+DeskdFixture::DeskdFixture() = default;
+
+DeskdFixture::~DeskdFixture() {
+  stop();
+}
+
+QString DeskdFixture::binary() {
+  return QStringLiteral(NORVALE_DESKD_BINARY);
+}
+
+QString DeskdFixture::pkiDir() const {
+  return QStringLiteral(NORVALE_PKI_DIR);
+}
+
+QString DeskdFixture::dataDir() const {
+  return data_.path();
+}
+
+QString DeskdFixture::deskAddress() const {
+  return host() + QLatin1Char(':') + QString::number(deskPort_);
+}
+
+QString DeskdFixture::identityAddress() const {
+  return host() + QLatin1Char(':') + QString::number(identityPort_);
+}
+
+QByteArray DeskdFixture::caCertificate() const {
+  QFile file(QDir(pkiDir()).filePath(QStringLiteral("ca.crt")));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool DeskdFixture::isRunning() const {
+  return server_ && server_->state() == QProcess::Running;
+}
+
+bool DeskdFixture::start(const QStringList &extraArguments) {
+  stop();
+  error_.clear();
+  if (!data_.isValid()) {
+    error_ = QStringLiteral("no temporary folder");
+    return false;
+  }
+  server_ = std::make_unique<QProcess>();
+  server_->setProcessChannelMode(QProcess::SeparateChannels);
+  server_->start(binary(), QStringList{QStringLiteral("serve"), QStringLiteral("--data"), dataDir(),
+                                       QStringLiteral("--pki"), pkiDir(), QStringLiteral("--listen"), host(),
+                                       QStringLiteral("--desk-port"), QStringLiteral("0"),
+                                       QStringLiteral("--identity-port"), QStringLiteral("0")} +
+                               extraArguments);
+  static const QRegularExpression listening(
+      QStringLiteral("^listening desk=(\\S+):(\\d+) identity=(\\S+):(\\d+)$"));
+  const QDeadlineTimer deadline(kStartTimeoutMs);
+  while (!deadline.hasExpired()) {
+    while (server_->canReadLine()) {
+      const QString line = QString::fromUtf8(server_->readLine()).trimmed();
+      const auto match = listening.match(line);
+      if (match.hasMatch()) {
+        deskPort_ = match.captured(2).toUShort();
+        identityPort_ = match.captured(4).toUShort();
+        QByteArray json;
+        if (!runTool(
+                {QStringLiteral("accounts"), QStringLiteral("--data"), dataDir(), QStringLiteral("--json")},
+                &json)) {
+          return false;
+        }
+        accounts_.clear();
+        for (const QJsonValue &item : QJsonDocument::fromJson(json).array()) {
+          const QJsonObject o = item.toObject();
+          DeskdAccount account;
+          account.username = o.value(QStringLiteral("username")).toString();
+          account.password = o.value(QStringLiteral("password")).toString();
+          account.displayName = o.value(QStringLiteral("displayName")).toString();
+          for (const QJsonValue &role : o.value(QStringLiteral("roles")).toArray()) {
+            account.roles << role.toString();
+          }
+          account.canChange = o.value(QStringLiteral("canChange")).toBool();
+          account.kind = o.value(QStringLiteral("kind")).toString();
+          accounts_ << account;
+        }
+        return true;
+      }
+    }
+    if (server_->state() == QProcess::NotRunning) {
+      error_ = QStringLiteral("norvale-deskd ended: ") + QString::fromUtf8(server_->readAllStandardError());
+      return false;
+    }
+    server_->waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 1000)));
+  }
+  error_ = QStringLiteral("norvale-deskd did not start listening in time");
+  stop();
+  return false;
+}
+
+void DeskdFixture::stop() {
+  if (!server_) {
+    return;
+  }
+  if (server_->state() != QProcess::NotRunning) {
+    server_->terminate();
+    if (!server_->waitForFinished(kStopTimeoutMs)) {
+      server_->kill();
+      server_->waitForFinished(kStopTimeoutMs);
+    }
+  }
+  server_.reset();
+  deskPort_ = 0;
+  identityPort_ = 0;
+}
+
+DeskdAccount DeskdFixture::account(const QString &kind) const {
+  for (const DeskdAccount &account : accounts_) {
+    if (account.kind == kind) {
+      return account;
+    }
+  }
+  return {};
+}
+
+QString DeskdFixture::totp(const QString &username) const {
+  QByteArray code;
+  if (!runTool({QStringLiteral("totp"), username, QStringLiteral("--data"), dataDir()}, &code)) {
+    return {};
+  }
+  return QString::fromUtf8(code).trimmed();
+}
+
+bool DeskdFixture::hints(const QStringList &arguments) const {
+  return runTool(QStringList{QStringLiteral("hints"), QStringLiteral("--data"), dataDir()} + arguments,
+                 nullptr);
+}
+
+bool DeskdFixture::runTool(const QStringList &arguments, QByteArray *output) const {
+  QProcess tool;
+  tool.start(binary(), arguments);
+  if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+      tool.exitCode() != 0) {
+    error_ = QStringLiteral("norvale-deskd %1 failed: %2")
+                 .arg(arguments.value(0), QString::fromUtf8(tool.readAllStandardError()).trimmed());
+    return false;
+  }
+  if (output) {
+    *output = tool.readAllStandardOutput();
+  }
+  return true;
+}
+
+} // namespace norvale::test

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace norvale::test {
+
+// One demo account of the running norvale-deskd, as `norvale-deskd accounts --json` lists it.
+struct DeskdAccount {
+  QString username;
+  QString password;
+  QString displayName;
+  QStringList roles;
+  bool canChange = false;
+  // "dispatcher", "viewer", "no-role", "must-change-password" or "needs-enrolment".
+  QString kind;
+};
+
+// A real norvale-deskd for integration tests: `serve` over TLS on 127.0.0.1 with ephemeral ports and
+// a fresh temporary data folder (seeded with the demo desk on start), stopped with SIGTERM when the
+// fixture is destroyed. Connect with the CA of pkiDir() ("ca.crt") and the TLS names
+// "desk.norvale.test" / "keyvane.norvale.test".
+//
+//   norvale::test::DeskdFixture deskd;
+//   QVERIFY2(deskd.start(), qPrintable(deskd.error()));
+//   const auto dana = deskd.account("dispatcher");
+//   login(deskd.identityPort(), dana.username, dana.password, deskd.totp(dana.username));
+class DeskdFixture {
+public:
+  DeskdFixture();
+  ~DeskdFixture();
+  DeskdFixture(const DeskdFixture &) = delete;
+  DeskdFixture &operator=(const DeskdFixture &) = delete;
+
+  // Starts the server and waits until both services listen (a fresh demo desk is seeded first, which
+  // takes about a second). `extraArguments` go to `serve` as they are, e.g. {"--idle-timeout", "2"}.
+  // False on failure, with the reason in error().
+  bool start(const QStringList &extraArguments = {});
+  // Stops the server (SIGTERM, then SIGKILL after a few seconds); start() may be called again, with
+  // the same data folder and new ports.
+  void stop();
+  bool isRunning() const;
+  QString error() const { return error_; }
+
+  QString host() const { return QStringLiteral("127.0.0.1"); }
+  quint16 deskPort() const { return deskPort_; }
+  quint16 identityPort() const { return identityPort_; }
+  // "127.0.0.1:PORT" of each service.
+  QString deskAddress() const;
+  QString identityAddress() const;
+  // The build's development PKI; "ca.crt" there signs both services' certificates.
+  QString pkiDir() const;
+  QByteArray caCertificate() const;
+  QString dataDir() const;
+
+  // Every demo account, and the first of one kind (an empty account when there is none).
+  const QList<DeskdAccount> &accounts() const { return accounts_; }
+  DeskdAccount account(const QString &kind) const;
+  // The account's current six-digit code; empty when the account has none or on failure.
+  QString totp(const QString &username) const;
+  // Runs `norvale-deskd hints --data DIR` with these arguments (e.g. {"--minimum", "11"}); the
+  // running server answers with the new hints from its next call on. No arguments clears them.
+  bool hints(const QStringList &arguments) const;
+
+  // Path of the norvale-deskd binary of this build.
+  static QString binary();
+
+private:
+  bool runTool(const QStringList &arguments, QByteArray *output) const;
+
+  QTemporaryDir data_;
+  std::unique_ptr<QProcess> server_;
+  quint16 deskPort_ = 0;
+  quint16 identityPort_ = 0;
+  QList<DeskdAccount> accounts_;
+  mutable QString error_;
+};
+
+} // namespace norvale::test
