@@ -1,0 +1,148 @@
+#include "desk/state/keychain_session_store.h"
+#include "session_fake_secure_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+using norvale::KeychainSessionStore;
+using norvale::SavedSession;
+using norvale::SecureStore;
+using norvale::test::FakeSecureStore;
+
+namespace {
+
+const QString kKey = QStringLiteral("session.v1");
+
+// QCoro::waitFor never returns from a task that throws; this turns a failure into `true`.
+QCoro::Task<bool> fails(QCoro::Task<> task) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    co_return true;
+  }
+  co_return false;
+}
+
+} // namespace
+
+class SessionStoreTest : public QObject {
+  Q_OBJECT
+
+  std::shared_ptr<FakeSecureStore> secure_;
+  std::unique_ptr<KeychainSessionStore> store_;
+
+private Q_SLOTS:
+  void init() {
+    secure_ = std::make_shared<FakeSecureStore>();
+    store_ = std::make_unique<KeychainSessionStore>(secure_);
+  }
+
+  void readsTheEntryOrNone_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<std::optional<SavedSession>>("expected");
+    const auto session = [](const char *username, const char *token, bool identity) {
+      return std::optional<SavedSession>(
+          SavedSession{QString::fromUtf8(username), QString::fromUtf8(token), identity});
+    };
+    const std::optional<SavedSession> none;
+
+    QTest::newRow("complete") << "{\"username\":\"U\",\"token\":\"T\",\"identity\":true}"
+                              << session("U", "T", true);
+    QTest::newRow("no identity member") << "{\"username\":\"U\",\"token\":\"T\"}" << session("U", "T", false);
+    QTest::newRow("identity not a boolean")
+        << "{\"username\":\"U\",\"token\":\"T\",\"identity\":\"true\"}" << session("U", "T", false);
+    QTest::newRow("identity false") << "{\"username\":\"U\",\"token\":\"T\",\"identity\":false}"
+                                    << session("U", "T", false);
+    QTest::newRow("members in another order, white space")
+        << "{ \"identity\": true,\n \"token\": \"T\", \"username\": \"U\" }" << session("U", "T", true);
+    QTest::newRow("escaped strings")
+        << "{\"username\":\"Dana \\\"Ops\\\"\\u00e9\",\"token\":\"a\\\\b\",\"identity\":true}"
+        << session("Dana \"Ops\"\xc3\xa9", "a\\b", true);
+    QTest::newRow("numeric token") << "{\"username\":\"U\",\"token\":42,\"identity\":true}" << none;
+    QTest::newRow("no token") << "{\"username\":\"U\",\"identity\":true}" << none;
+    QTest::newRow("null user name") << "{\"username\":null,\"token\":\"T\",\"identity\":true}" << none;
+    QTest::newRow("not JSON") << "username=U;token=T" << none;
+    QTest::newRow("truncated") << "{\"username\":\"U\",\"token\":\"T\"" << none;
+    QTest::newRow("an array") << "[\"U\",\"T\",true]" << none;
+    QTest::newRow("a string") << "\"U\"" << none;
+    QTest::newRow("empty") << "" << none;
+  }
+
+  void readsTheEntryOrNone() {
+    QFETCH(QString, entry);
+    QFETCH(std::optional<SavedSession>, expected);
+    secure_->items.insert(kKey, entry);
+
+    QCOMPARE(QCoro::waitFor(store_->read()), expected);
+    // Reading never repairs or deletes: a damaged entry waits for the next sign-in to replace it.
+    QCOMPARE(secure_->items.value(kKey), entry);
+    QCOMPARE(secure_->writes + secure_->removes, 0);
+  }
+
+  void readsNoneWhenNothingIsStored() {
+    secure_->items.insert(QStringLiteral("another.key"),
+                          "{\"username\":\"U\",\"token\":\"T\",\"identity\":true}");
+    QCOMPARE(QCoro::waitFor(store_->read()), std::nullopt);
+  }
+
+  void writesCompactJsonInMemberOrder() {
+    const SavedSession session{QStringLiteral("Dana \"Ops\" \\ Lind\n\u00e9"), QStringLiteral("tok/en+1"),
+                               true};
+    QCoro::waitFor(store_->write(session));
+
+    QCOMPARE(secure_->items.value(kKey),
+             QStringLiteral("{\"username\":\"Dana \\\"Ops\\\" \\\\ Lind\\n\u00e9\","
+                            "\"token\":\"tok/en+1\",\"identity\":true}"));
+    QCOMPARE(QCoro::waitFor(store_->read()), session);
+  }
+
+  void writingTwiceKeepsTheSecond() {
+    QCoro::waitFor(store_->write(SavedSession{QStringLiteral("first"), QStringLiteral("t1"), true}));
+    QCoro::waitFor(store_->write(SavedSession{QStringLiteral("second"), QStringLiteral("t2"), true}));
+
+    QCOMPARE(secure_->items.size(), 1);
+    QCOMPARE(secure_->items.value(kKey),
+             QStringLiteral("{\"username\":\"second\",\"token\":\"t2\",\"identity\":true}"));
+  }
+
+  void clearDeletesTheEntryAndToleratesNone() {
+    secure_->items.insert(kKey, QStringLiteral("not even JSON"));
+    QCoro::waitFor(store_->clear());
+    QVERIFY(!secure_->items.contains(kKey));
+
+    QVERIFY(!QCoro::waitFor(fails(store_->clear())));
+    QCOMPARE(secure_->removes, 2);
+  }
+
+  void aFailingSecureStoreIsSwallowed() {
+    secure_->items.insert(kKey, QStringLiteral("{\"username\":\"U\",\"token\":\"T\",\"identity\":true}"));
+    secure_->failing = true;
+
+    QCOMPARE(QCoro::waitFor(store_->read()), std::nullopt);
+    QVERIFY(
+        !QCoro::waitFor(fails(store_->write(SavedSession{QStringLiteral("V"), QStringLiteral("W"), true}))));
+    QVERIFY(!QCoro::waitFor(fails(store_->clear())));
+    QCOMPARE(secure_->writes, 1);
+    QCOMPARE(secure_->removes, 1);
+  }
+
+  // The runner registers the platform store after the App library may have made its objects.
+  void theDefaultStoreUsesWhateverTheRunnerRegistered() {
+    SecureStore::registerStore(nullptr);
+    KeychainSessionStore store;
+    QCoro::waitFor(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    QCOMPARE(QCoro::waitFor(store.read()), std::nullopt);
+
+    SecureStore::registerStore(secure_);
+    QCoro::waitFor(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    QCOMPARE(QCoro::waitFor(store.read()), (SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    QCoro::waitFor(store.clear());
+    QVERIFY(secure_->items.isEmpty());
+    SecureStore::registerStore(nullptr);
+  }
+};
+
+QTEST_GUILESS_MAIN(SessionStoreTest)
+#include "session_store_test.moc"
