@@ -5,10 +5,13 @@
 
 namespace norvale::deskd {
 
-// PBKDF2-HMAC-SHA256 at 600 000 iterations, a random 16-byte salt and a 32-byte key, stored as
-// "pbkdf2-sha256$ITERATIONS$SALT$KEY" (base64) so that a later build can raise the factor and
-// still read old hashes.
-constexpr int kPasswordIterations = 600000;
+// scrypt (memory-hard) with N = 2^14, r = 8, p = 1: 16 MiB and about 0.1 s per check, the
+// "interactive login" level of scrypt's author and of libsodium. A random 16-byte salt and a 32-byte
+// key, stored as "scrypt$LOG2N$R$P$SALT$KEY" (base64) so that a later build can raise the factor
+// and still read old hashes.
+constexpr int kScryptLog2N = 14;
+constexpr int kScryptR = 8;
+constexpr int kScryptP = 1;
 
 std::string hashPassword(std::string_view password);
 // False for a wrong password and for a stored value it cannot read.
