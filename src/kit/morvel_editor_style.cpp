@@ -4,9 +4,12 @@
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace norvale {
@@ -57,6 +60,39 @@ void morvelStyleEditor(QWidget *editor, const QWidget *context, bool enabled) {
   editor->setPalette(p);
   editor->setFont(MorvelText::body(context).font);
   editor->setAutoFillBackground(false);
+}
+
+namespace {
+
+void styleScrollBars(QAbstractScrollArea *area) {
+  const MorvelPalette &pal = MorvelTheme::of(area);
+  for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+    QPalette p = bar->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      p.setColor(group, QPalette::Window, pal.content);
+      p.setColor(group, QPalette::Base, pal.content);
+      p.setColor(group, QPalette::Button, morvelBlend(pal.content, pal.pressed));
+      p.setColor(group, QPalette::Light, pal.content);
+      p.setColor(group, QPalette::Midlight, pal.content);
+      p.setColor(group, QPalette::Mid, morvelBlend(pal.content, pal.separator));
+      p.setColor(group, QPalette::Dark, morvelBlend(pal.content, pal.separator));
+      p.setColor(group, QPalette::Shadow, morvelBlend(pal.content, pal.separator));
+      p.setColor(group, QPalette::ButtonText, pal.textSecondary);
+    }
+    bar->setPalette(p);
+  }
+}
+
+} // namespace
+
+void morvelPrepareScrollArea(QAbstractScrollArea *area) {
+  area->setFrameShape(QFrame::NoFrame);
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  if (auto *scroll = qobject_cast<QScrollArea *>(area); scroll && scroll->widget())
+    scroll->widget()->setAutoFillBackground(false);
+  styleScrollBars(area);
+  QObject::connect(&MorvelTheme::instance(), &MorvelTheme::changed, area, [area] { styleScrollBars(area); });
 }
 
 } // namespace norvale

@@ -1,6 +1,7 @@
 #include "kit/morvel_sheet.h"
 
 #include "kit/morvel_app.h"
+#include "kit/morvel_editor_style.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_layer.h"
 #include "kit/morvel_theme.h"
@@ -22,17 +23,20 @@ namespace {
 // needs to be and only scrolls when the window cannot hold it.
 class SheetScroll : public QScrollArea {
 public:
-  using QScrollArea::QScrollArea;
+  SheetScroll(int width, QWidget *parent) : QScrollArea(parent), width_(width) {}
 
   QSize sizeHint() const override {
     QWidget *w = widget();
     if (!w)
       return {0, 0};
-    const int width = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
-    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-    return {w->sizeHint().width(), h};
+    // The card's width is fixed, so the body's height is known before the first layout.
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width_) : w->sizeHint().height();
+    return {width_, h};
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+  int width_;
 };
 
 } // namespace
@@ -62,21 +66,19 @@ MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget 
   }
   column->addLayout(head);
 
-  scroll_ = new SheetScroll(this);
+  scroll_ = new SheetScroll(width, this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setAutoFillBackground(false);
   auto *pad = new QWidget();
-  pad->setAutoFillBackground(false);
   auto *padLayout = new QVBoxLayout(pad);
   padLayout->setContentsMargins(20, 4, 20, 12);
   padLayout->setSpacing(0);
   if (body)
     padLayout->addWidget(body);
   scroll_->setWidget(pad);
+  morvelPrepareScrollArea(scroll_);
   column->addWidget(scroll_, 1);
 
   if (!actions.isEmpty()) {
@@ -93,12 +95,13 @@ MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget 
 }
 
 QSize MorvelSheet::sizeHint() const {
-  QWidget *pad = scroll_->widget();
-  const int inner = width_;
-  const int bodyH = pad->hasHeightForWidth() ? pad->heightForWidth(inner) : pad->sizeHint().height();
-  // everything but the body, as the layout wants it, plus the body's full height
-  const int rest = layout()->sizeHint().height() - scroll_->sizeHint().height();
-  return {width_, rest + bodyH};
+  const int h =
+      layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width_) : layout()->sizeHint().height();
+  return {width_, h};
+}
+
+int MorvelSheet::heightForWidth(int) const {
+  return sizeHint().height();
 }
 
 void MorvelSheet::paintEvent(QPaintEvent *) {

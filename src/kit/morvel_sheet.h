@@ -28,6 +28,8 @@ public:
   QScrollArea *scrollArea() const { return scroll_; }
 
   QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

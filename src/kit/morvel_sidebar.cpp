@@ -1,5 +1,6 @@
 #include "kit/morvel_sidebar.h"
 
+#include "kit/morvel_editor_style.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -24,14 +25,13 @@ MorvelSidebar::MorvelSidebar(QWidget *parent) : QWidget(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
   auto *list = new QWidget();
-  list->setAutoFillBackground(false);
   rows_ = new QVBoxLayout(list);
   rows_->setContentsMargins(8, 6, 8, 6);
   rows_->setSpacing(0);
   rows_->addStretch(1);
   scroll->setWidget(list);
+  morvelPrepareScrollArea(scroll);
   column_->addWidget(scroll, 1);
   morvelFollowTheme(this);
 }

@@ -1,5 +1,6 @@
 #include "kit/morvel_table.h"
 
+#include "kit/morvel_editor_style.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_text.h"
@@ -108,10 +109,9 @@ private:
 class MorvelTableBody : public QAbstractScrollArea {
 public:
   explicit MorvelTableBody(MorvelTableBase *table) : QAbstractScrollArea(table), table_(table) {
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
+    morvelPrepareScrollArea(this);
     viewport()->setMouseTracking(true);
   }
 
