@@ -34,7 +34,7 @@ struct Desk {
   std::unique_ptr<TicketRepository> tickets;
   std::unique_ptr<UpdateHints> hints;
   WatchHub hub;
-  std::unique_ptr<DeskService> service;
+  std::unique_ptr<norvale::deskd::DeskService> service;
   std::unique_ptr<grpc::Server> server;
   std::shared_ptr<grpc::Channel> channel;
   std::string token;
@@ -48,7 +48,7 @@ struct Desk {
     tickets = std::make_unique<TicketRepository>(db);
     hints = std::make_unique<UpdateHints>(db);
     tickets->setListener([this](const Ticket &t) { hub.publish(t); });
-    service = std::make_unique<DeskService>(*tokens, *tickets, hub, *hints);
+    service = std::make_unique<norvale::deskd::DeskService>(*tokens, *tickets, hub, *hints);
     const std::filesystem::path pki = NORVALE_PKI_DIR;
     grpc::SslServerCredentialsOptions tls;
     tls.pem_key_cert_pairs.push_back({readFile(pki / "desk.key"), readFile(pki / "desk.crt")});
@@ -101,7 +101,7 @@ BENCHMARK(BM_ListTickets1000_Server)->Unit(benchmark::kMillisecond);
 
 // The whole call as the app makes it: gRPC over TLS on loopback, token check included.
 void BM_ListTickets1000_Call(benchmark::State &state) {
-  auto stub = DeskService::NewStub(desk().channel);
+  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
   DeskListTicketsRequest request;
   request.set_limit(1000);
   std::size_t bytes = 0;
@@ -121,7 +121,7 @@ BENCHMARK(BM_ListTickets1000_Call)->Unit(benchmark::kMillisecond);
 // One change, 200 open watches: time from the change until the last watch has read it.
 void BM_WatchFanOut200(benchmark::State &state) {
   constexpr int kWatches = 200;
-  auto stub = DeskService::NewStub(desk().channel);
+  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
   std::mutex mutex;
   std::condition_variable arrived;
   int received = 0;

@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace norvale::test {
 
 namespace {
@@ -63,6 +67,8 @@ bool DeskdFixture::start(const QStringList &extraArguments) {
   }
   server_ = std::make_unique<QProcess>();
   server_->setProcessChannelMode(QProcess::SeparateChannels);
+  // A test that crashes must not leave its server behind.
+  server_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   server_->start(binary(), QStringList{QStringLiteral("serve"), QStringLiteral("--data"), dataDir(),
                                        QStringLiteral("--pki"), pkiDir(), QStringLiteral("--listen"), host(),
                                        QStringLiteral("--desk-port"), QStringLiteral("0"),
