@@ -20,6 +20,9 @@ void MorvelSelectableText::setText(const QString &text) {
   if (text == QLabel::text())
     return;
   QLabel::setText(text);
+  // a selection made in the old text means nothing in the new one
+  if (hasSelectedText())
+    setSelection(0, 0);
 }
 
 void MorvelSelectableText::restyle() {

@@ -1,0 +1,251 @@
+#include "kit/morvel_button.h"
+#include "kit/morvel_form_row.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_search_field.h"
+#include "kit/morvel_segmented.h"
+#include "kit/morvel_selectable_text.h"
+#include "kit/morvel_text_field.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace norvale;
+
+namespace {
+
+void hover(QWidget *w, bool in) {
+  QHoverEvent e(in ? QEvent::HoverEnter : QEvent::HoverLeave, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
+  QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestMorvelControls : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() {
+    MorvelTiming::current().animations = false;
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+  }
+
+  void busyButtonIgnoresClicksAndKeys() {
+    int pressed = 0;
+    MorvelButton button("Save", MorvelButtonKind::primary, [&] { ++pressed; });
+    button.resize(button.sizeHint());
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    const int idleWidth = button.sizeHint().width();
+    button.setBusy(true);
+    QVERIFY(!button.isActive());
+    QCOMPARE(button.foregroundColor().alpha(), qRound(0.4 * 255));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QCOMPARE(pressed, 0);
+    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    // spinner (12) and 6 of space take the place where no icon was
+    QCOMPARE(button.sizeHint().width(), idleWidth + 18);
+    button.setBusy(false);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::keyClick(&button, Qt::Key_Enter);
+    QCOMPARE(pressed, 4);
+    QCOMPARE(button.foregroundColor(), QColor(Qt::white));
+  }
+
+  void buttonWithoutActionShowsNoHighlight() {
+    MorvelButton button("Route", MorvelButtonKind::secondary);
+    hover(&button, true);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QVERIFY(!button.pressed());
+    QCOMPARE(button.highlightColor().alpha(), 0);
+    QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+  }
+
+  void highlights_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("press");
+    QTest::addColumn<QColor>("expected");
+    const MorvelPalette &p = MorvelPalette::light();
+    QTest::newRow("primary hovered") << int(MorvelButtonKind::primary) << false << QColor(0, 0, 0, 26);
+    QTest::newRow("primary pressed while hovered")
+        << int(MorvelButtonKind::primary) << true << QColor(0, 0, 0, 51);
+    QTest::newRow("secondary hovered") << int(MorvelButtonKind::secondary) << false << p.hover;
+    QTest::newRow("destructive pressed") << int(MorvelButtonKind::destructive) << true << p.pressed;
+    QTest::newRow("plain pressed") << int(MorvelButtonKind::plain) << true << p.pressed;
+  }
+  void highlights() {
+    QFETCH(int, kind);
+    QFETCH(bool, press);
+    QFETCH(QColor, expected);
+    MorvelButton button("Route", MorvelButtonKind(kind), [] {});
+    button.resize(button.sizeHint());
+    QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+    hover(&button, true);
+    if (press)
+      QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.highlightColor(), expected);
+    if (press)
+      QTest::mouseRelease(&button, Qt::LeftButton);
+    QVERIFY(!button.pressed());
+  }
+
+  void focusRingOnlyAfterKeyboard() {
+    QWidget window;
+    auto *first = new MorvelButton(
+        "One", MorvelButtonKind::secondary, [] {}, &window);
+    auto *second = new MorvelButton(
+        "Two", MorvelButtonKind::secondary, [] {}, &window);
+    second->move(100, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    second->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(second->hasFocus());
+    QVERIFY(!second->focusShown());
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    QVERIFY(first->focusShown());
+    second->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!first->focusShown());
+    QVERIFY(!second->focusShown());
+  }
+
+  void iconOnlyButtonHasNoGap() {
+    MorvelButton iconOnly(QString(), MorvelButtonKind::plain, [] {});
+    iconOnly.setIcon(MorvelIcons::refresh);
+    QCOMPARE(iconOnly.sizeHint().width(), 14 + 2 * 12);
+    MorvelButton labelled("Go", MorvelButtonKind::plain, [] {});
+    MorvelButton both("Go", MorvelButtonKind::plain, [] {});
+    both.setIcon(MorvelIcons::refresh);
+    QCOMPARE(both.sizeHint().width() - labelled.sizeHint().width(), 14 + 5);
+    labelled.setCompact(true);
+    QCOMPARE(both.sizeHint().width() - labelled.sizeHint().width(), 14 + 5 + 8);
+  }
+
+  void obscuredFieldIsOneLine() {
+    MorvelTextField plain;
+    MorvelTextField obscured;
+    obscured.setObscure(true);
+    obscured.setMaxLines(5);
+    QVERIFY(obscured.lineEdit());
+    QCOMPARE(obscured.lineEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(obscured.effectiveMaxLines(), 1);
+    QCOMPARE(obscured.height(), plain.height());
+    MorvelTextField note;
+    note.setMaxLines(5);
+    note.setMinLines(2);
+    QVERIFY(note.textEdit());
+    QVERIFY(note.height() > plain.height());
+    // turning obscuring off again restores the multi-line editor and keeps the text
+    obscured.setText("abc");
+    obscured.setObscure(false);
+    QVERIFY(obscured.textEdit());
+    QCOMPARE(obscured.text(), QString("abc"));
+  }
+
+  void textFieldReportsChangesAndSubmit() {
+    MorvelTextField field;
+    QStringList changes;
+    QStringList submits;
+    field.setOnChanged([&](const QString &t) { changes << t; });
+    field.setOnSubmitted([&](const QString &t) { submits << t; });
+    field.setAutofocus(true);
+    field.show();
+    QVERIFY(QTest::qWaitForWindowActive(&field));
+    QVERIFY(field.lineEdit()->hasFocus());
+    QTest::keyClicks(field.lineEdit(), "ab");
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    QCOMPARE(changes, QStringList({"a", "ab"}));
+    QCOMPARE(submits, QStringList({"ab"}));
+    field.setEnabled(false);
+    QCOMPARE(field.lineEdit()->palette().color(QPalette::Text), MorvelPalette::light().textTertiary);
+  }
+
+  void multiLineReturnInsertsNewLine() {
+    MorvelTextField field;
+    field.setMaxLines(4);
+    int submits = 0;
+    field.setOnSubmitted([&](const QString &) { ++submits; });
+    field.show();
+    QVERIFY(QTest::qWaitForWindowActive(&field));
+    const int oneLine = field.height();
+    field.textEdit()->setFocus();
+    QTest::keyClicks(field.textEdit(), "a");
+    QTest::keyClick(field.textEdit(), Qt::Key_Return);
+    QTest::keyClicks(field.textEdit(), "b");
+    QCOMPARE(field.text(), QString("a\nb"));
+    QCOMPARE(submits, 0);
+    QVERIFY(field.height() > oneLine); // grew by a line
+  }
+
+  void searchFieldClear() {
+    MorvelSearchField search("Search tickets", 220);
+    QStringList changes;
+    search.setOnChanged([&](const QString &t) { changes << t; });
+    search.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&search));
+    QCOMPARE(search.width(), 220);
+    QVERIFY(!search.clearButton()->isVisible());
+    search.setText("fibre");
+    QVERIFY(search.clearButton()->isVisible());
+    QTest::mouseClick(search.clearButton(), Qt::LeftButton);
+    QCOMPARE(search.text(), QString());
+    QCOMPARE(changes, QStringList({"fibre", ""}));
+    QVERIFY(!search.clearButton()->isVisible());
+    search.setFocus();
+    QTRY_VERIFY(search.lineEdit()->hasFocus());
+  }
+
+  void segmentedMarksOnlyKnownValues() {
+    QList<QString> told;
+    MorvelSegmented<QString> seg({{"all", "All"}, {"open", "Open"}}, QString("mine"),
+                                 [&](const QString &v) { told << v; });
+    QCOMPARE(seg.currentIndex(), -1);
+    seg.resize(seg.sizeHint());
+    seg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seg));
+    QTest::mouseClick(&seg, Qt::LeftButton, {}, seg.segmentRect(1).center().toPoint());
+    QCOMPARE(told, QList<QString>{"open"});
+    QCOMPARE(seg.currentIndex(), -1); // the caller decides
+    seg.setValue(QString("open"));
+    QCOMPARE(seg.currentIndex(), 1);
+    seg.setValue(std::nullopt);
+    QCOMPARE(seg.currentIndex(), -1);
+  }
+
+  void formRow() {
+    MorvelFormRow bare("Group", new QLineEdit, QString(), 90);
+    QVERIFY(!bare.hintWidget());
+    QCOMPARE(bare.labelWidget()->width(), 90);
+    MorvelFormRow hinted("Note", new QLineEdit, "Only staff see this note.", 80);
+    QVERIFY(hinted.hintWidget());
+    QCOMPARE(hinted.hintWidget()->text(), QString("Only staff see this note."));
+    hinted.resize(400, hinted.sizeHint().height());
+    hinted.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hinted));
+    QCOMPARE(hinted.labelWidget()->width(), 80);
+    QCOMPARE(hinted.child()->x(), 80 + 10);
+    QCOMPARE(hinted.hintWidget()->y(), hinted.child()->geometry().bottom() + 1 + 3);
+  }
+
+  void selectableTextKeepsSelectionForSameText() {
+    MorvelSelectableText text("Resolved by replacing the line card.");
+    QVERIFY(text.textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(!(text.textInteractionFlags() & Qt::TextEditable));
+    text.setSelection(0, 8);
+    text.setText("Resolved by replacing the line card.");
+    QVERIFY(text.hasSelectedText());
+    text.setText("Another resolution.");
+    QVERIFY(!text.hasSelectedText());
+  }
+};
+
+QTEST_MAIN(TestMorvelControls)
+#include "test_morvel_controls.moc"

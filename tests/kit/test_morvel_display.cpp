@@ -1,0 +1,149 @@
+#include "kit/morvel_badge.h"
+#include "kit/morvel_banner.h"
+#include "kit/morvel_empty.h"
+#include "kit/morvel_icon.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_sidebar.h"
+#include "kit/morvel_spinner.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QFontMetrics>
+#include <QRawFont>
+#include <QTest>
+
+using namespace norvale;
+
+class TestMorvelDisplay : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { MorvelTiming::current().animations = false; }
+  void cleanup() { MorvelTheme::instance().setBrightnessOverride(std::nullopt); }
+
+  void dangerBannerInBothAppearances_data() {
+    QTest::addColumn<int>("brightness");
+    QTest::newRow("light") << int(MorvelBrightness::light);
+    QTest::newRow("dark") << int(MorvelBrightness::dark);
+  }
+  void dangerBannerInBothAppearances() {
+    QFETCH(int, brightness);
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness(brightness));
+    const QColor danger = MorvelPalette::forBrightness(MorvelBrightness(brightness)).danger;
+    MorvelBanner banner("Cannot reach the server (connection refused).", MorvelTone::danger);
+    QCOMPARE(banner.textColor(), danger);
+    QCOMPARE(banner.borderColor(), morvelWithAlpha(danger, 0.4));
+    QCOMPARE(banner.backgroundColor(), morvelWithAlpha(danger, 0.12));
+    auto *label = banner.findChild<MorvelLabel *>();
+    QCOMPARE(label->textStyle().color, danger);
+    QVERIFY(label->wraps());
+    // a long message wraps instead of being cut
+    banner.resize(200, 10);
+    QVERIFY(banner.heightForWidth(200) > banner.heightForWidth(1000));
+  }
+
+  void badgeTones_data() {
+    QTest::addColumn<int>("tone");
+    for (int t = 0; t <= int(MorvelTone::danger); ++t)
+      QTest::newRow(qPrintable(QString::number(t))) << t;
+  }
+  void badgeTones() {
+    QFETCH(int, tone);
+    for (MorvelBrightness b : {MorvelBrightness::light, MorvelBrightness::dark}) {
+      MorvelTheme::instance().setBrightnessOverride(b);
+      MorvelBadge badge("Open", MorvelTone(tone));
+      const QColor full = morvelToneColor(MorvelPalette::forBrightness(b), MorvelTone(tone));
+      QCOMPARE(badge.textColor(), full);
+      QCOMPARE(badge.backgroundColor(), morvelWithAlpha(full, 0.15));
+    }
+  }
+
+  void neutralBadgeBackground() {
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+    QCOMPARE(MorvelBadge("New").backgroundColor(), QColor(0, 0, 0, qRound(0.15 * 255)));
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::dark);
+    QCOMPARE(MorvelBadge("New").backgroundColor(), QColor(255, 255, 255, qRound(0.15 * 255)));
+  }
+
+  void emptyShowsSpinnerOnlyWhenBusy() {
+    MorvelEmpty idle("No tickets here");
+    idle.resize(300, 200);
+    idle.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&idle));
+    QVERIFY(!idle.spinner()->isVisible());
+    QCOMPARE(idle.message(), QString("No tickets here"));
+    MorvelEmpty busy("Loading tickets…", true);
+    busy.resize(300, 200);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.spinner()->isVisible());
+    QCOMPARE(busy.spinner()->radius(), 10.0);
+    auto *label = busy.findChild<MorvelLabel *>();
+    QCOMPARE(label->y() - busy.spinner()->geometry().bottom() - 1, 8);
+    // the whole column is centred
+    const int top = busy.spinner()->y();
+    const int bottom = busy.height() - label->geometry().bottom() - 1;
+    QVERIFY(qAbs(top - bottom) <= 1);
+  }
+
+  void iconFontShipsEveryKitGlyph() {
+    QVERIFY(!morvelIconFamily().isEmpty());
+    QCOMPARE(QFontInfo(morvelIconFont(16)).family(), morvelIconFamily());
+    const QRawFont raw = QRawFont::fromFont(morvelIconFont(16));
+    for (MorvelGlyph g :
+         {MorvelIcons::check, MorvelIcons::chevronUp, MorvelIcons::chevronDown, MorvelIcons::search,
+          MorvelIcons::clearCircle, MorvelIcons::inbox, MorvelIcons::groups, MorvelIcons::route,
+          MorvelIcons::note, MorvelIcons::update, MorvelIcons::warning, MorvelIcons::person})
+      QVERIFY2(raw.supportsCharacter(QChar(g.code)), qPrintable(QString::number(g.code, 16)));
+  }
+
+  void iconPaintsInItsColour() {
+    MorvelIcon icon(MorvelIcons::checkCircle, 24, QColor(Qt::red));
+    icon.resize(icon.sizeHint());
+    QCOMPARE(icon.size(), QSize(24, 24));
+    const QImage image = icon.grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        red += image.pixelColor(x, y) == QColor(Qt::red);
+    QVERIFY(red > 50); // a filled circle, not an empty box
+  }
+
+  void sidebarRows() {
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+    const MorvelPalette &p = MorvelPalette::light();
+    MorvelSidebar sidebar;
+    QList<QString> told;
+    sidebar.setOnSelect([&](const QString &id) { told << id; });
+    sidebar.setItems({{"inbox", "Inbox", MorvelIcons::inbox, QString("24")},
+                      {"groups", "Groups", MorvelIcons::groups, std::nullopt}});
+    sidebar.setSelected("inbox");
+    sidebar.resize(200, 300);
+    sidebar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+    MorvelSidebarRow *inbox = sidebar.row("inbox");
+    MorvelSidebarRow *groups = sidebar.row("groups");
+    QCOMPARE(inbox->backgroundColor(), p.accent);
+    QCOMPARE(inbox->labelColor(), QColor(Qt::white));
+    QCOMPARE(inbox->badgeColor(), QColor(Qt::white));
+    QCOMPARE(groups->backgroundColor().alpha(), 0);
+    QCOMPARE(groups->iconColor(), p.accent);
+    QCOMPARE(groups->labelColor(), p.text);
+    QVERIFY(!groups->item().badge);
+    QCOMPARE(groups->cursor().shape(), Qt::PointingHandCursor);
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+    QApplication::sendEvent(groups, &enter);
+    QCOMPARE(groups->backgroundColor(), p.hover);
+    QTest::mouseClick(groups, Qt::LeftButton);
+    QCOMPARE(told, QList<QString>{"groups"});
+    QVERIFY(inbox->isSelected()); // the caller decides
+    // new counts keep the row widgets
+    sidebar.setItems({{"inbox", "Inbox", MorvelIcons::inbox, QString("25")},
+                      {"groups", "Groups", MorvelIcons::groups, std::nullopt}});
+    QCOMPARE(sidebar.row("inbox"), inbox);
+    QCOMPARE(*inbox->item().badge, QString("25"));
+  }
+};
+
+QTEST_MAIN(TestMorvelDisplay)
+#include "test_morvel_display.moc"

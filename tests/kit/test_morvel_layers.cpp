@@ -1,0 +1,284 @@
+#include "kit/morvel_app.h"
+#include "kit/morvel_button.h"
+#include "kit/morvel_layer.h"
+#include "kit/morvel_menu.h"
+#include "kit/morvel_menu_layout.h"
+#include "kit/morvel_select.h"
+#include "kit/morvel_sheet.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace norvale;
+
+namespace {
+
+struct Window {
+  Window() {
+    app = new MorvelApp(new QWidget, "Norvale");
+    app->resize(800, 600);
+    app->show();
+  }
+  ~Window() { delete app; }
+  MorvelApp *app;
+};
+
+template <typename T> struct Outcome {
+  bool done = false;
+  std::optional<T> value;
+};
+
+// Starts a sheet and records its outcome when the task completes.
+template <typename T>
+std::shared_ptr<Outcome<T>> openSheet(QWidget *context, std::function<QWidget *()> builder) {
+  auto outcome = std::make_shared<Outcome<T>>();
+  QCoro::connect(showMorvelSheet<T>(context, std::move(builder)), context, [outcome](std::optional<T> v) {
+    outcome->done = true;
+    outcome->value = v;
+  });
+  return outcome;
+}
+
+MorvelSheet *smallSheet(QPointer<MorvelButton> *ok = nullptr) {
+  auto *field = new QLineEdit;
+  auto *okButton = new MorvelButton("Route", MorvelButtonKind::primary);
+  auto *sheet = new MorvelSheet("Route T1", "Line drops", field, {okButton});
+  QPointer<MorvelSheet> s(sheet);
+  okButton->setOnPressed([s] {
+    if (s)
+      morvelPop(s, 7);
+  });
+  if (ok)
+    *ok = okButton;
+  return sheet;
+}
+
+} // namespace
+
+class TestMorvelLayers : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { MorvelTiming::current().animations = false; }
+
+  void menuPlacement_data() {
+    QTest::addColumn<QSizeF>("window");
+    QTest::addColumn<QSizeF>("panel");
+    QTest::addColumn<QPointF>("requested");
+    QTest::addColumn<QPointF>("placed");
+    QTest::newRow("fits") << QSizeF(800, 600) << QSizeF(200, 100) << QPointF(100, 50) << QPointF(100, 50);
+    QTest::newRow("near the right edge")
+        << QSizeF(800, 600) << QSizeF(200, 100) << QPointF(790, 50) << QPointF(596, 50);
+    QTest::newRow("taller than the window")
+        << QSizeF(800, 600) << QSizeF(200, 700) << QPointF(10, 300) << QPointF(10, 4);
+    QTest::newRow("near the bottom") << QSizeF(800, 600) << QSizeF(200, 100) << QPointF(10, 590)
+                                     << QPointF(10, 496);
+    QTest::newRow("off the top left")
+        << QSizeF(800, 600) << QSizeF(200, 100) << QPointF(-20, -5) << QPointF(4, 4);
+    QTest::newRow("wider than the window")
+        << QSizeF(150, 600) << QSizeF(200, 100) << QPointF(50, 10) << QPointF(4, 10);
+  }
+  void menuPlacement() {
+    QFETCH(QSizeF, window);
+    QFETCH(QSizeF, panel);
+    QFETCH(QPointF, requested);
+    QFETCH(QPointF, placed);
+    QCOMPARE(morvelMenuPlacement(window, panel, requested), placed);
+  }
+
+  void emptyMenuReturnsAtOnce() {
+    Window w;
+    auto task = showMorvelMenu(w.app, {}, QPointF(10, 10), 100);
+    QVERIFY(task.isReady());
+    QVERIFY(w.app->layers().isEmpty());
+    QVERIFY(!w.app->findChild<MorvelLayer *>());
+  }
+
+  void menuPlacedAndChoiceRunsAfterClosing() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    bool layerGoneWhenChosen = false;
+    int chosen = 0;
+    QList<MorvelMenuItem> items{{"Route…", [] {}, MorvelIcons::route},
+                                {"Close ticket",
+                                 [&] {
+                                   ++chosen;
+                                   layerGoneWhenChosen = w.app->layers().isEmpty();
+                                 },
+                                 std::nullopt}};
+    bool finished = false;
+    QCoro::connect(showMorvelMenu(w.app, items, QPointF(790, 50), 200), w.app, [&] { finished = true; });
+    MorvelLayer *layer = w.app->topLayer();
+    QVERIFY(layer);
+    QCOMPARE(layer->kind(), MorvelLayer::Kind::menu);
+    QCOMPARE(layer->accessibleName(), QString("Close menu"));
+    QCOMPARE(layer->backdropColor().alpha(), 0);
+    QWidget *panel = layer->content();
+    QCOMPARE(panel->width(), 200);
+    QCOMPARE(panel->x(), 800 - 200 - 4);
+    QCOMPARE(panel->y(), 50);
+    QTest::mouseClick(panel->findChild<QWidget *>("menu-item-1"), Qt::LeftButton);
+    QCOMPARE(chosen, 1);
+    QVERIFY(layerGoneWhenChosen);
+    QTRY_VERIFY(finished);
+  }
+
+  void menuClosesOnOutsideClick() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    int chosen = 0;
+    bool finished = false;
+    QCoro::connect(showMorvelMenu(w.app, {{"One", [&] { ++chosen; }, std::nullopt}}, QPointF(10, 10), 100),
+                   w.app, [&] { finished = true; });
+    QTest::mouseClick(w.app->topLayer(), Qt::LeftButton, {}, QPoint(700, 500));
+    QTRY_VERIFY(finished);
+    QCOMPARE(chosen, 0);
+    QVERIFY(w.app->layers().isEmpty());
+  }
+
+  void selectWithoutValue() {
+    Window w;
+    auto *select =
+        new MorvelSelect<int>({{1, "Field"}, {2, "Billing"}}, std::nullopt, {}, "Choose", 170, w.app->home());
+    QCOMPARE(select->currentIndex(), -1);
+    QCOMPARE(select->shownText(), QString("Choose"));
+    QCOMPARE(select->shownColor(), MorvelTheme::of(select).textTertiary);
+    for (const MorvelMenuItem &item : select->menuItems())
+      QVERIFY(!item.icon);
+    select->setValue(3); // not an option: still the placeholder
+    QCOMPARE(select->shownText(), QString("Choose"));
+    select->setValue(2);
+    QCOMPARE(select->shownText(), QString("Billing"));
+    QCOMPARE(select->shownColor(), MorvelTheme::of(select).text);
+    const auto items = select->menuItems();
+    QVERIFY(!items[0].icon);
+    QCOMPARE(items[1].icon, std::optional<MorvelGlyph>(MorvelIcons::check));
+  }
+
+  void choosingTheCurrentOptionAgainReports() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    QList<int> told;
+    auto *select = new MorvelSelect<int>(
+        {{1, "Field"}, {2, "Billing"}}, 2, [&](const int &v) { told << v; }, "Choose", 170, w.app->home());
+    select->move(30, 40);
+    select->show();
+    QTest::mouseClick(select, Qt::LeftButton);
+    MorvelLayer *layer = w.app->topLayer();
+    QVERIFY(layer);
+    // the menu opens under the box, 2 points down, at least as wide as the box
+    QCOMPARE(layer->content()->pos(), QPoint(30, 40 + select->height() + 2));
+    QCOMPARE(layer->content()->width(), 170);
+    QTest::mouseClick(layer->content()->findChild<QWidget *>("menu-item-1"), Qt::LeftButton);
+    QCOMPARE(told, QList<int>{2});
+  }
+
+  void sheetClosedByEscapeWithNone() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
+    MorvelLayer *layer = w.app->topLayer();
+    QVERIFY(layer);
+    QCOMPARE(layer->accessibleName(), QString("Close"));
+    QCOMPARE(layer->backdropColor(), QColor(0, 0, 0, 0x66));
+    QVERIFY(layer->hasFocus()); // focus taken
+    QTest::keyClick(layer, Qt::Key_Escape);
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(!outcome->value);
+    QVERIFY(w.app->layers().isEmpty());
+  }
+
+  void sheetClosedByBackdropWithNone() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
+    MorvelLayer *layer = w.app->topLayer();
+    // a click on the card does not close it
+    QTest::mouseClick(layer, Qt::LeftButton, {}, layer->content()->geometry().center());
+    QVERIFY(!layer->isClosing());
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(!outcome->value);
+  }
+
+  void sheetClosesWithItsValue() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    QPointer<MorvelButton> ok;
+    auto outcome = openSheet<int>(w.app, [&] { return smallSheet(&ok); });
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->value, std::optional<int>(7));
+  }
+
+  void sheetOfTheWrongTypeGivesNone() {
+    Window w;
+    QPointer<MorvelButton> ok;
+    auto outcome = openSheet<QDate>(w.app, [&] { return smallSheet(&ok); });
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(!outcome->value);
+  }
+
+  void sheetTransitionRunsItsTime() {
+    MorvelTiming::current().animations = true;
+    MorvelTiming::current().sheetTransitionMs = 30;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
+    MorvelLayer *layer = w.app->topLayer();
+    QVERIFY(layer->progress() < 1.0);
+    QVERIFY(layer->content()->graphicsEffect());
+    QTRY_COMPARE(layer->progress(), 1.0);
+    QTRY_VERIFY(!layer->content()->graphicsEffect()); // the finished card is drawn directly
+    QTest::keyClick(layer, Qt::Key_Escape);
+    QVERIFY(!outcome->done); // fading out first
+    QTRY_VERIFY(outcome->done);
+    MorvelTiming::current() = MorvelTiming{};
+    MorvelTiming::current().animations = false;
+  }
+
+  void tallSheetScrollsItsBody() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    QPointer<MorvelSheet> sheet;
+    QPointer<MorvelButton> ok;
+    openSheet<int>(w.app, [&] {
+      auto *body = new QWidget;
+      body->setFixedHeight(2000);
+      ok = new MorvelButton("Done", MorvelButtonKind::primary, [] {});
+      sheet = new MorvelSheet("Long", QString(), body, {ok});
+      return sheet;
+    });
+    QVERIFY(sheet);
+    QCOMPARE(sheet->width(), 520);
+    QCOMPARE(sheet->height(), 600 - 80);
+    QTRY_VERIFY(sheet->scrollArea()->verticalScrollBar()->maximum() > 0);
+    // the actions stay inside the card
+    const QRect okInSheet(ok->mapTo(sheet, QPoint(0, 0)), ok->size());
+    QVERIFY(sheet->rect().contains(okInSheet));
+    QCOMPARE(sheet->rect().bottom() - okInSheet.bottom(), 16);
+  }
+
+  void shortSheetTakesItsOwnHeight() {
+    Window w;
+    QPointer<MorvelSheet> sheet;
+    openSheet<int>(w.app, [&] {
+      sheet = smallSheet();
+      return sheet;
+    });
+    QVERIFY(sheet->height() < 300);
+    QCOMPARE(sheet->scrollArea()->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(sheet->geometry().center().x(), 400 - 1);
+  }
+};
+
+QTEST_MAIN(TestMorvelLayers)
+#include "test_morvel_layers.moc"

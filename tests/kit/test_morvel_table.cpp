@@ -1,0 +1,351 @@
+#include "kit/morvel_badge.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_table.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace norvale;
+
+namespace {
+
+struct Item {
+  QString key;
+};
+
+using Table = MorvelTable<Item>;
+
+constexpr int kRowHeight = 40;
+constexpr int kVisibleRows = 5;
+
+std::vector<Item> items(int n) {
+  std::vector<Item> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back({QStringLiteral("K%1").arg(i)});
+  return out;
+}
+
+// A window with the table and a field beside it; the owner applies reported selections unless
+// told not to, and outer key presses are recorded.
+class Host : public QWidget {
+public:
+  explicit Host(int n, bool applySelection = true) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    field = new QLineEdit(this);
+    column->addWidget(field);
+    QList<MorvelColumn<Item>> cols{{"key",
+                                    "Key",
+                                    [](const Item &item, QWidget *reuse) -> QWidget * {
+                                      auto *l = morvelReuse<MorvelLabel>(reuse);
+                                      l->setText(item.key);
+                                      return l;
+                                    },
+                                    {},
+                                    120},
+                                   {"state",
+                                    "State",
+                                    [](const Item &item, QWidget *reuse) -> QWidget * {
+                                      auto *b = morvelReuse<MorvelBadge>(reuse);
+                                      b->setLabel(item.key.endsWith('0') ? "New" : "Open");
+                                      return b;
+                                    },
+                                    {},
+                                    std::nullopt,
+                                    1}};
+    table = new Table(
+        cols, [](const Item &i) { return i.key; }, this);
+    table->setRowHeight(kRowHeight);
+    table->setEmptyText("No tickets here");
+    table->setFixedHeight(26 + 1 + kRowHeight * kVisibleRows);
+    table->setOnSelect([this, applySelection](const QSet<QString> &keys) {
+      reported.append(keys);
+      if (applySelection)
+        table->setSelected(keys);
+    });
+    column->addWidget(table);
+    table->setRows(items(n));
+    resize(400, field->sizeHint().height() + table->height());
+  }
+
+  void keyPressEvent(QKeyEvent *e) override { outerKeys.append(e->key()); }
+
+  QLineEdit *field;
+  Table *table;
+  QList<QSet<QString>> reported;
+  QList<int> outerKeys;
+};
+
+QString onlyKey(const QSet<QString> &keys) {
+  return keys.size() == 1 ? *keys.begin() : QString();
+}
+
+} // namespace
+
+class TestMorvelTable : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { MorvelTiming::current().animations = false; }
+
+  void keyboardMoves_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing selected, down: first") << 20 << "" << int(Qt::Key_Down) << "K0";
+    QTest::newRow("nothing selected, up: first") << 20 << "" << int(Qt::Key_Up) << "K0";
+    QTest::newRow("nothing selected, page down: tenth") << 20 << "" << int(Qt::Key_PageDown) << "K9";
+    QTest::newRow("page down, fewer than 10 rows: last") << 5 << "" << int(Qt::Key_PageDown) << "K4";
+    QTest::newRow("nothing selected, end: last") << 20 << "" << int(Qt::Key_End) << "K19";
+    QTest::newRow("home") << 20 << "K7" << int(Qt::Key_Home) << "K0";
+    QTest::newRow("down on the last row stays") << 20 << "K19" << int(Qt::Key_Down) << "K19";
+    QTest::newRow("up on the first row stays") << 20 << "K0" << int(Qt::Key_Up) << "K0";
+    QTest::newRow("up") << 20 << "K5" << int(Qt::Key_Up) << "K4";
+    QTest::newRow("page up near the top: first") << 20 << "K3" << int(Qt::Key_PageUp) << "K0";
+    QTest::newRow("page up") << 20 << "K15" << int(Qt::Key_PageUp) << "K5";
+    QTest::newRow("other keys pass on") << 20 << "K3" << int(Qt::Key_F5) << "";
+  }
+  void keyboardMoves() {
+    QFETCH(int, rows);
+    QFETCH(QString, selected);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    Host host(rows);
+    if (!selected.isEmpty())
+      host.table->setSelected({selected});
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(host.table, &press);
+    if (expected.isEmpty()) {
+      QCOMPARE(host.outerKeys, QList<int>{key});
+      QVERIFY(host.reported.isEmpty());
+      return;
+    }
+    QVERIFY(host.outerKeys.isEmpty()); // handled by the table
+    QCOMPARE(host.reported.size(), 1);
+    QCOMPARE(onlyKey(host.reported.last()), expected);
+    QCOMPARE(host.table->cursor(), std::optional<QString>(expected));
+  }
+
+  void heldArrowRepeats() {
+    Host host(20);
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), /*autorep*/ i > 0);
+      QApplication::sendEvent(host.table, &repeat);
+    }
+    QCOMPARE(onlyKey(host.reported.last()), QString("K2"));
+  }
+
+  void keyUpChangesNothing() {
+    Host host(20);
+    host.table->setSelected({"K3"});
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(host.table, &release);
+    QVERIFY(!release.isAccepted());
+    QVERIFY(host.reported.isEmpty());
+    QVERIFY(!host.table->cursor());
+  }
+
+  void enterPassesOnWithoutCurrentRow() {
+    Host host(20);
+    int opened = 0;
+    host.table->setOnOpen([&](const Item &) { ++opened; });
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.table->setFocus();
+    QTest::keyClick(host.table, Qt::Key_Return);
+    QCOMPARE(host.outerKeys, QList<int>{Qt::Key_Return});
+    QCOMPARE(opened, 0);
+    host.table->setSelected({"K4"});
+    QTest::keyClick(host.table, Qt::Key_Return);
+    QTest::keyClick(host.table, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(host.outerKeys.size(), 1); // consumed now
+    QCOMPARE(opened, 2);
+  }
+
+  void cursorMovesPastUnappliedSelection() {
+    Host host(20, /*applySelection*/ false);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.table->setSelected({"K2"});
+    QTest::keyClick(host.table, Qt::Key_Down);
+    QCOMPARE(onlyKey(host.reported.last()), QString("K3"));
+    // not applied by the owner: not drawn selected, but the cursor moved on
+    QVERIFY(!host.table->rowWidget(3)->isSelected());
+    QVERIFY(host.table->rowWidget(2)->isSelected());
+    QTest::keyClick(host.table, Qt::Key_Down);
+    QCOMPARE(onlyKey(host.reported.last()), QString("K4"));
+  }
+
+  void cursorOfVanishedRowIsIgnored() {
+    Host host(20);
+    host.table->click(8);
+    host.table->setSelected({"K5"});
+    host.table->setRows(items(6)); // K8, the cursor's row, is gone
+    QTest::keyClick(host.table, Qt::Key_Up);
+    QCOMPARE(onlyKey(host.reported.last()), QString("K4"));
+  }
+
+  void reveal_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("below: bottom edges meet")
+        << 0 << 5 << 5 * kRowHeight + kRowHeight - kVisibleRows * kRowHeight;
+    QTest::newRow("above: top edges meet") << 400 << 3 << 3 * kRowHeight;
+    QTest::newRow("in view: stays") << 200 << 6 << 200;
+    QTest::newRow("last row in view exactly") << 0 << 4 << 0;
+  }
+  void reveal() {
+    QFETCH(int, offset);
+    QFETCH(int, index);
+    QFETCH(int, expected);
+    Host host(50);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(host.table->visibleHeight(), kVisibleRows * kRowHeight);
+    host.table->setScrollOffset(offset);
+    host.table->reveal(index);
+    QCOMPARE(host.table->scrollOffset(), expected);
+  }
+
+  void keyboardMoveRevealsRow() {
+    Host host(50);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.table->setSelected({"K4"});
+    QTest::keyClick(host.table, Qt::Key_Down);
+    QCOMPARE(host.table->scrollOffset(), 6 * kRowHeight - kVisibleRows * kRowHeight);
+    QTest::keyClick(host.table, Qt::Key_End);
+    QCOMPARE(host.table->scrollOffset(), 50 * kRowHeight - kVisibleRows * kRowHeight);
+    QVERIFY(host.table->rowWidget(49));
+  }
+
+  void doubleClickTiming_data() {
+    QTest::addColumn<qint64>("gap");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("0.30 s apart") << qint64(300'000) << true;
+    QTest::newRow("just under 0.35 s") << qint64(349'999) << true;
+    QTest::newRow("0.35 s apart") << qint64(350'000) << false;
+  }
+  void doubleClickTiming() {
+    QFETCH(qint64, gap);
+    QFETCH(bool, doubleClick);
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    qint64 now = 1'000'000;
+    host.table->setClock([&] { return now; });
+    QList<QString> opened;
+    host.table->setOnOpen([&](const Item &i) { opened.append(i.key); });
+    QTest::mouseClick(host.table->rowWidget(1), Qt::LeftButton);
+    now += gap;
+    QTest::mouseClick(host.table->rowWidget(1), Qt::LeftButton);
+    QCOMPARE(opened.size(), doubleClick ? 1 : 0);
+    // a third tap right after starts a new pair, it does not open again
+    now += 1000;
+    QTest::mouseClick(host.table->rowWidget(1), Qt::LeftButton);
+    QCOMPARE(opened.size(), doubleClick ? 1 : 1);
+  }
+
+  void clickSelectsFocusesAndSetsCursor() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    host.field->setFocus();
+    QTest::mouseClick(host.table->rowWidget(3), Qt::LeftButton);
+    QVERIFY(host.table->hasFocus());
+    QCOMPARE(onlyKey(host.reported.last()), QString("K3"));
+    QCOMPARE(host.table->cursor(), std::optional<QString>("K3"));
+  }
+
+  void selectedRowColourFollowsFocus() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    const MorvelPalette &pal = MorvelTheme::of(host.table);
+    host.table->setSelected({"K1"});
+    host.table->setFocus();
+    QTRY_VERIFY(host.table->hasFocus());
+    QCOMPARE(host.table->rowWidget(1)->backgroundColor(), pal.selection);
+    host.field->setFocus();
+    QTRY_VERIFY(host.field->hasFocus());
+    QCOMPARE(host.table->rowWidget(1)->backgroundColor(), pal.pressed);
+    // odd rows carry a faint stripe, even rows nothing
+    QCOMPARE(host.table->rowWidget(3)->backgroundColor().alpha(), qRound(pal.hover.alpha() * 0.4));
+    QCOMPARE(host.table->rowWidget(2)->backgroundColor().alpha(), 0);
+  }
+
+  void rowsAreLazyAndRecycled() {
+    Host host(10'000);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int built = int(host.table->findChildren<MorvelTableRow *>().size());
+    QVERIFY2(built <= kVisibleRows + 1, qPrintable(QString::number(built)));
+    QVERIFY(host.table->findChild<QWidget *>("row-K0"));
+    QVERIFY(!host.table->findChild<QWidget *>("row-K500"));
+    QVERIFY(host.table->findChild<QWidget *>("col-key"));
+    QVERIFY(host.table->findChild<QWidget *>("col-state"));
+    host.table->setScrollOffset(500 * kRowHeight);
+    auto *row = host.table->findChild<MorvelTableRow *>("row-K500");
+    QVERIFY(row && row->isVisible());
+    QCOMPARE(qobject_cast<MorvelLabel *>(row->cells().first())->text(), QString("K500"));
+    QVERIFY(!host.table->findChild<QWidget *>("row-K0"));
+    QCOMPARE(int(host.table->findChildren<MorvelTableRow *>().size()), built);
+  }
+
+  void rowsChangeRebindsInPlace() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    MorvelTableRow *first = host.table->rowWidget(0);
+    QWidget *cell = first->cells().first();
+    std::vector<Item> next = items(20);
+    next[0].key = "X0";
+    host.table->setRows(next);
+    QCOMPARE(host.table->rowWidget(0), first);
+    QCOMPARE(first->cells().first(), cell); // the same cell widget, updated
+    QCOMPARE(first->objectName(), QString("row-X0"));
+    QCOMPARE(qobject_cast<MorvelLabel *>(cell)->text(), QString("X0"));
+  }
+
+  void emptyTableShowsTextAndIgnoresKeys() {
+    Host host(0);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto *empty = host.table->findChild<MorvelLabel *>("table-empty");
+    QVERIFY(empty && empty->isVisible());
+    QCOMPARE(empty->text(), QString("No tickets here"));
+    for (int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Return}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(host.table, &press);
+    }
+    QCOMPARE(host.outerKeys, QList<int>({Qt::Key_Down, Qt::Key_End, Qt::Key_Return}));
+    QVERIFY(host.reported.isEmpty());
+    host.table->setRows(items(3));
+    QVERIFY(!empty->isVisible());
+  }
+
+  void columnBoxes() {
+    Host host(1);
+    const auto boxes = host.table->columnBoxes(400);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0], qMakePair(0.0, 120.0));
+    QCOMPARE(boxes[1], qMakePair(120.0, 280.0));
+    // the badge cell is as small as its text, 8 points in from its box
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QWidget *badge = host.table->rowWidget(0)->cells()[1];
+    QCOMPARE(badge->x(), 128);
+    QCOMPARE(badge->width(), badge->sizeHint().width());
+  }
+};
+
+QTEST_MAIN(TestMorvelTable)
+#include "test_morvel_table.moc"

@@ -1,0 +1,118 @@
+#include "kit/morvel_app.h"
+#include "kit/morvel_button.h"
+#include "kit/morvel_palette.h"
+#include "kit/morvel_text.h"
+#include "kit/morvel_theme.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace norvale;
+
+class TestMorvelTheme : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void cleanup() { MorvelTheme::instance().setBrightnessOverride(std::nullopt); }
+
+  void withoutAppDefaultsToNative() {
+    QWidget lone;
+    QCOMPARE(MorvelTheme::dataOf(&lone).look, MorvelLook::native);
+    QCOMPARE(MorvelTheme::dataOf(nullptr).look, MorvelLook::native);
+    const MorvelPalette &p = MorvelTheme::of(&lone);
+    QVERIFY(&p == &MorvelPalette::light() || &p == &MorvelPalette::dark());
+  }
+
+  void dataComesFromTheAppAbove() {
+    MorvelApp app(new QWidget, "Norvale", MorvelThemeData{MorvelLook::native});
+    QWidget *inside = app.home();
+    QCOMPARE(MorvelTheme::dataOf(inside).look, MorvelLook::native);
+    QCOMPARE(MorvelApp::of(inside), &app);
+  }
+
+  void toneOrderAndColours_data() {
+    QTest::addColumn<int>("tone");
+    QTest::addColumn<QColor>("light");
+    QTest::addColumn<QColor>("dark");
+    QTest::newRow("neutral") << int(MorvelTone::neutral) << QColor::fromRgba(0x99000000)
+                             << QColor::fromRgba(0x99FFFFFF);
+    QTest::newRow("accent") << int(MorvelTone::accent) << QColor::fromRgba(0xFF0A60FF)
+                            << QColor::fromRgba(0xFF0A84FF);
+    QTest::newRow("success") << int(MorvelTone::success) << QColor::fromRgba(0xFF248A3D)
+                             << QColor::fromRgba(0xFF32D74B);
+    QTest::newRow("warning") << int(MorvelTone::warning) << QColor::fromRgba(0xFFB25000)
+                             << QColor::fromRgba(0xFFFF9F0A);
+    QTest::newRow("danger") << int(MorvelTone::danger) << QColor::fromRgba(0xFFD70015)
+                            << QColor::fromRgba(0xFFFF453A);
+  }
+  void toneOrderAndColours() {
+    QFETCH(int, tone);
+    QFETCH(QColor, light);
+    QFETCH(QColor, dark);
+    QCOMPARE(morvelToneColor(MorvelPalette::light(), MorvelTone(tone)), light);
+    QCOMPARE(morvelToneColor(MorvelPalette::dark(), MorvelTone(tone)), dark);
+    QCOMPARE(int(MorvelTone::neutral), 0);
+    QCOMPARE(int(MorvelTone::danger), 4);
+  }
+
+  void alphaReplacesAlpha() {
+    // textSecondary has alpha 0x99; at 15 % it becomes black at 0.15, not 0.6 × 0.15
+    const QColor c = morvelWithAlpha(MorvelPalette::light().textSecondary, 0.15);
+    QCOMPARE(c.rgb() & 0xFFFFFF, 0u);
+    QCOMPARE(c.alpha(), qRound(0.15 * 255));
+    QCOMPARE(morvelWithAlpha(QColor(10, 20, 30), 0.4), QColor(10, 20, 30, 102));
+  }
+
+  void textStyles() {
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+    QWidget w;
+    const MorvelPalette &p = MorvelPalette::light();
+    const MorvelTextStyle body = MorvelText::body(&w);
+    QCOMPARE(body.font.pixelSize(), 13);
+    QCOMPARE(body.lineHeightPx(), 13 * 1.25);
+    // QFont keeps letter spacing in 1/64 of a point
+    QVERIFY(qAbs(body.font.letterSpacing() + 0.1) <= 1.0 / 64);
+    QCOMPARE(body.font.letterSpacingType(), QFont::AbsoluteSpacing);
+    QCOMPARE(body.color, p.text);
+    QCOMPARE(MorvelText::body(&w, QColor(Qt::red), 600).font.weight(), QFont::DemiBold);
+    const MorvelTextStyle caption = MorvelText::caption(&w);
+    QCOMPARE(caption.font.pixelSize(), 11);
+    QCOMPARE(caption.color, p.textSecondary);
+    const MorvelTextStyle redCaption = MorvelText::caption(&w, QColor(Qt::red));
+    QCOMPARE(redCaption.font.pixelSize(), 11);
+    QCOMPARE(redCaption.color, QColor(Qt::red));
+    QCOMPARE(MorvelText::secondary(&w).color, p.textSecondary);
+    QCOMPARE(MorvelText::headline(&w).font.pixelSize(), 15);
+    QCOMPARE(MorvelText::headline(&w).font.weight(), QFont::DemiBold);
+    QCOMPARE(MorvelText::title(&w).font.pixelSize(), 22);
+    QCOMPARE(MorvelText::title(&w).font.weight(), QFont::Bold);
+    QVERIFY(qAbs(MorvelText::title(&w).font.letterSpacing() - 0.2) <= 1.0 / 64);
+  }
+
+  void switchingAppearanceRepaintsKitWidgets() {
+    MorvelTheme &theme = MorvelTheme::instance();
+    theme.setBrightnessOverride(MorvelBrightness::light);
+    // without an action, so that a pointer resting over it cannot tint it
+    MorvelButton button("Route", MorvelButtonKind::secondary);
+    button.resize(button.sizeHint());
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    const QImage before = button.grab().toImage();
+    QCOMPARE(button.backgroundColor(), MorvelPalette::light().control);
+    QSignalSpy changed(&theme, &MorvelTheme::changed);
+    theme.setBrightnessOverride(MorvelBrightness::dark);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(button.backgroundColor(), MorvelPalette::dark().control);
+    QCOMPARE(MorvelTheme::dataOf(&button).look, MorvelLook::native); // the data does not change
+    // The widget repaints by itself: the pixel in its middle now has the dark control colour.
+    QTRY_VERIFY(button.grab().toImage() != before);
+    const QImage after = button.grab().toImage();
+    const QColor corner = after.pixelColor(4, after.height() / 2);
+    QCOMPARE(corner.rgb(), MorvelPalette::dark().control.rgb());
+    theme.setBrightnessOverride(MorvelBrightness::dark); // same appearance: no change reported
+    QCOMPARE(changed.size(), 1);
+  }
+};
+
+QTEST_MAIN(TestMorvelTheme)
+#include "test_morvel_theme.moc"
