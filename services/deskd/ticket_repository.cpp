@@ -253,7 +253,10 @@ ChangeResult TicketRepository::change(const std::string &id, std::int64_t expect
 
 Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
   std::lock_guard lock(mutex_);
-  ticket.set_id(std::string(kIdPrefix) + std::to_string(nextNumber_++));
+  // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on string + string here.
+  std::string id(kIdPrefix);
+  id.append(std::to_string(nextNumber_++));
+  ticket.set_id(id);
   ticket.set_version(1);
   setMicros(ticket.mutable_openedat(), toMicros(now));
   setMicros(ticket.mutable_updatedat(), toMicros(now));
