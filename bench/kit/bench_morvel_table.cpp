@@ -28,17 +28,17 @@ std::vector<Row> makeRows(int n, int salt) {
   static const QStringList tenants{"Harbor Fibre", "Valemesh", "Northlink", "Cobalt Air", "Brightwave"};
   static const QStringList topics{"No service", "Slow connection", "Intermittent drops", "Billing question"};
   static const QStringList states{"New", "Acknowledged", "In progress", "Waiting for tenant", "Resolved"};
-  static const MorvelTone tones[]{MorvelTone::accent, MorvelTone::neutral, MorvelTone::warning, MorvelTone::neutral,
-                                  MorvelTone::success};
+  static const MorvelTone tones[]{MorvelTone::accent, MorvelTone::neutral, MorvelTone::warning,
+                                  MorvelTone::neutral, MorvelTone::success};
   std::vector<Row> rows;
   rows.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) {
     const int k = i + salt;
     rows.push_back({QStringLiteral("T%1").arg(100000 + i), tenants[k % 5], topics[k % 4],
                     QStringLiteral("Line %1 drops every evening after the storm").arg(k),
-                    k % 7 == 0 ? QStringLiteral("same fault: 3 networks") : QString(), k % 2 ? "Portal" : "Phone",
-                    states[k % 5], k % 3 ? QStringLiteral("Field") : QString(), QStringLiteral("%1 h").arg(k % 48),
-                    tones[k % 5]});
+                    k % 7 == 0 ? QStringLiteral("same fault: 3 networks") : QString(),
+                    k % 2 ? "Portal" : "Phone", states[k % 5], k % 3 ? QStringLiteral("Field") : QString(),
+                    QStringLiteral("%1 h").arg(k % 48), tones[k % 5]});
   }
   return rows;
 }
@@ -67,13 +67,16 @@ std::unique_ptr<MorvelTable<Row>> makeTable() {
       {"id", "Ticket", label([](const Row &r) { return r.id; }, 600), {}, 92},
       {"tenant", "Network", label([](const Row &r) { return r.tenant; }), {}, std::nullopt, 2},
       {"topic", "Topic", label([](const Row &r) { return r.topic; }), {}, 190},
-      {"subject", "Subject",
+      {"subject",
+       "Subject",
        [](const Row &r, QWidget *reuse) -> QWidget * {
          auto *c = morvelReuse<MorvelTwoLineCell>(reuse);
          c->setLines(r.subject, r.second);
          return c;
        },
-       {}, std::nullopt, 5},
+       {},
+       std::nullopt,
+       5},
       {"source", "From", badge(&Row::source, false), {}, 84},
       {"state", "State", badge(&Row::state, true), {}, 150},
       {"group", "Group", label([](const Row &r) { return r.group; }), {}, std::nullopt, 1},

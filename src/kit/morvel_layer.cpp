@@ -86,7 +86,10 @@ void MorvelLayer::open() {
   raise();
   show();
   content_->show();
-  setFocus(Qt::OtherFocusReason);
+  // The route takes keyboard focus, unless a field of the content already took it (autofocus).
+  QWidget *focused = QApplication::focusWidget();
+  if (!focused || !content_->isAncestorOf(focused))
+    setFocus(Qt::OtherFocusReason);
   if (kind_ == Kind::menu) {
     setProgress(1); // menus open and close at once
     return;

@@ -1,5 +1,6 @@
 #include "kit/morvel_scaffold.h"
 
+#include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@ MorvelScaffold::MorvelScaffold(QWidget *body, std::optional<QColor> background, 
   column->setSpacing(0);
   setBody(body);
   morvelFollowTheme(this);
+  morvelUseBodyText(this);
 }
 
 void MorvelScaffold::setBody(QWidget *body) {

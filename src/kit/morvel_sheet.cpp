@@ -4,6 +4,7 @@
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_layer.h"
+#include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
 #include <QCoro/QCoroSignal>
@@ -92,6 +93,7 @@ MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget 
   }
   setFixedWidth(width_);
   morvelFollowTheme(this);
+  morvelUseBodyText(this);
 }
 
 QSize MorvelSheet::sizeHint() const {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QWidget>
 
 namespace norvale {
 
@@ -61,6 +62,25 @@ MorvelTextStyle morvelResized(MorvelTextStyle style, int pixelSize, std::optiona
   if (weight)
     style.font.setWeight(static_cast<QFont::Weight>(*weight));
   return style;
+}
+
+namespace {
+
+void applyBodyText(QWidget *widget) {
+  const MorvelTextStyle body = MorvelText::body(widget);
+  widget->setFont(body.font);
+  QPalette p = widget->palette();
+  p.setColor(QPalette::WindowText, body.color);
+  p.setColor(QPalette::Text, body.color);
+  widget->setPalette(p);
+}
+
+} // namespace
+
+void morvelUseBodyText(QWidget *widget) {
+  applyBodyText(widget);
+  QObject::connect(&MorvelTheme::instance(), &MorvelTheme::changed, widget,
+                   [widget] { applyBodyText(widget); });
 }
 
 } // namespace norvale

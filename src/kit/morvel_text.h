@@ -28,6 +28,10 @@ MorvelTextStyle headline(const QWidget *context);
 MorvelTextStyle title(const QWidget *context);
 } // namespace MorvelText
 
+// Makes body text the default of everything below `widget` that does not style itself: the body
+// font and the palette's text colour, again whenever the appearance changes.
+void morvelUseBodyText(QWidget *widget);
+
 // A copy of `style` at another size or weight (the table header uses body at 11, weight 600).
 MorvelTextStyle morvelResized(MorvelTextStyle style, int pixelSize, std::optional<int> weight = std::nullopt);
 

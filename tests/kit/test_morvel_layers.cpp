@@ -194,6 +194,18 @@ private Q_SLOTS:
     QVERIFY(w.app->layers().isEmpty());
   }
 
+  void escapeInAFieldOfTheSheetClosesIt() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
+    auto *field = w.app->topLayer()->content()->findChild<QLineEdit *>();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(!outcome->value);
+  }
+
   void sheetClosedByBackdropWithNone() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(w.app));
