@@ -1,5 +1,6 @@
 #include "kit/morvel_table.h"
 
+#include "kit/morvel_app.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
@@ -449,6 +450,17 @@ void MorvelTableBase::click(int index) {
   tap(index);
 }
 
+void MorvelTableBase::showContextMenu(int index, QPoint globalPos) {
+  if (index < 0 || index >= rowCount())
+    return;
+  QList<MorvelMenuItem> items = contextItems(order_[std::size_t(index)]);
+  if (items.isEmpty())
+    return;
+  QWidget *host = morvelLayerHost(this);
+  // Not awaited: the items' own actions carry the choice.
+  (void)showMorvelMenu(this, std::move(items), host ? QPointF(host->mapFromGlobal(globalPos)) : QPointF(), 0);
+}
+
 void MorvelTableBase::tap(int index) {
   const QString key = keyAt(index);
   const qint64 now = nowMicros();
@@ -565,6 +577,10 @@ void MorvelTableRow::paintEvent(QPaintEvent *) {
 }
 
 void MorvelTableRow::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::RightButton) {
+    table_->showContextMenu(index_, e->globalPosition().toPoint());
+    return;
+  }
   if (e->button() != Qt::LeftButton) {
     e->ignore();
     return;

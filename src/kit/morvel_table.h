@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/morvel_menu.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -73,6 +75,8 @@ public:
 
   // What a click on row `index` does (also used by the row widgets).
   void click(int index);
+  // Opens the row's context menu, when the owner gives one, at `globalPos`.
+  void showContextMenu(int index, QPoint globalPos);
   void sortBy(int column);
 
 Q_SIGNALS:
@@ -89,6 +93,7 @@ protected:
   virtual QWidget *buildCell(int column, int source, QWidget *reuse) = 0;
   virtual bool sourceLess(int column, int a, int b) const = 0;
   virtual void open(int source) = 0;
+  virtual QList<MorvelMenuItem> contextItems(int source) const = 0;
 
   void keyPressEvent(QKeyEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;
@@ -195,6 +200,10 @@ public:
   const Row &rowAt(int index) const { return rows_[std::size_t(sourceIndex(index))]; }
   // Run on Enter with a current row and on a double click.
   void setOnOpen(std::function<void(const Row &)> onOpen) { onOpen_ = std::move(onOpen); }
+  // The items of a row's context menu (right click), given the row and the current selection.
+  void setContextMenu(std::function<QList<MorvelMenuItem>(const Row &, const QSet<QString> &)> builder) {
+    contextMenu_ = std::move(builder);
+  }
 
 protected:
   int sourceRowCount() const override { return int(rows_.size()); }
@@ -212,12 +221,16 @@ protected:
     if (onOpen_)
       onOpen_(rows_[std::size_t(source)]);
   }
+  QList<MorvelMenuItem> contextItems(int source) const override {
+    return contextMenu_ ? contextMenu_(rows_[std::size_t(source)], selected()) : QList<MorvelMenuItem>();
+  }
 
 private:
   QList<MorvelColumn<Row>> columns_;
   std::function<QString(const Row &)> rowKey_;
   std::vector<Row> rows_;
   std::function<void(const Row &)> onOpen_;
+  std::function<QList<MorvelMenuItem>(const Row &, const QSet<QString> &)> contextMenu_;
 };
 
 // The cell `reuse` when it is a W, else a new W.

@@ -4,12 +4,12 @@
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <cmath>
 
@@ -111,10 +111,11 @@ void MorvelTextField::rebuildEditor() {
     t->document()->setDocumentMargin(0);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->viewport()->setAutoFillBackground(false);
-    connect(t, &QPlainTextEdit::textChanged, this, [this] {
-      fitHeight();
-      changed();
-    });
+    connect(t, &QPlainTextEdit::textChanged, this, [this] { changed(); });
+    // The plain-text layout measures its height in lines, wrapped lines included: the field grows
+    // and shrinks with it, also when a resize rewraps the text.
+    connect(t->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitHeight(); });
     next = t;
   }
   editor_ = next;
@@ -141,9 +142,7 @@ void MorvelTextField::fitHeight() {
   if (auto *t = textEdit()) {
     const int maxL = effectiveMaxLines();
     const int minL = std::clamp(minLines_.value_or(1), 1, maxL);
-    int used = 0;
-    for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next())
-      used += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    const int used = std::max(1, int(std::ceil(t->document()->documentLayout()->documentSize().height())));
     lines = std::clamp(used, minL, maxL);
     t->setVerticalScrollBarPolicy(used > maxL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   }

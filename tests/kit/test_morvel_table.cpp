@@ -1,5 +1,6 @@
 #include "kit/morvel_badge.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_layer.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
@@ -330,6 +331,27 @@ private Q_SLOTS:
     QVERIFY(host.reported.isEmpty());
     host.table->setRows(items(3));
     QVERIFY(!empty->isVisible());
+  }
+
+  void contextMenuOfARow() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QString forRow;
+    QSet<QString> withSelection;
+    host.table->setSelected({"K1"});
+    host.table->setContextMenu([&](const Item &item, const QSet<QString> &selected) {
+      forRow = item.key;
+      withSelection = selected;
+      return QList<MorvelMenuItem>{{"Copy ID", [] {}, std::nullopt}};
+    });
+    QTest::mouseClick(host.table->rowWidget(2), Qt::RightButton, {}, QPoint(30, 10));
+    QCOMPARE(forRow, QString("K2"));
+    QCOMPARE(withSelection, QSet<QString>{"K1"});
+    auto *layer = host.findChild<MorvelLayer *>();
+    QVERIFY(layer);
+    QCOMPARE(layer->content()->pos(), host.table->rowWidget(2)->mapTo(&host, QPoint(30, 10)));
+    QVERIFY(host.reported.isEmpty()); // a right click does not select
   }
 
   void columnBoxes() {
