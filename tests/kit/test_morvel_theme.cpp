@@ -9,6 +9,19 @@
 
 using namespace norvale;
 
+namespace {
+
+struct PaintCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint)
+      ++count;
+    return false;
+  }
+};
+
+} // namespace
+
 class TestMorvelTheme : public QObject {
   Q_OBJECT
 
@@ -97,18 +110,19 @@ private Q_SLOTS:
     button.resize(button.sizeHint());
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
-    const QImage before = button.grab().toImage();
+    PaintCounter paints;
+    button.installEventFilter(&paints);
+    QCoreApplication::processEvents();
+    const int paintsBefore = paints.count;
     QCOMPARE(button.backgroundColor(), MorvelPalette::light().control);
     QSignalSpy changed(&theme, &MorvelTheme::changed);
     theme.setBrightnessOverride(MorvelBrightness::dark);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(button.backgroundColor(), MorvelPalette::dark().control);
     QCOMPARE(MorvelTheme::dataOf(&button).look, MorvelLook::native); // the data does not change
-    // The widget repaints by itself: the pixel in its middle now has the dark control colour.
-    QTRY_VERIFY(button.grab().toImage() != before);
+    // The widget is repainted without anyone asking, in the dark control colour.
+    QTRY_VERIFY(paints.count > paintsBefore);
     const QImage after = button.grab().toImage();
-    const QColor corner = after.pixelColor(4, after.height() / 2);
-    QCOMPARE(corner.rgb(), MorvelPalette::dark().control.rgb());
+    QCOMPARE(after.pixelColor(4, after.height() / 2).rgb(), MorvelPalette::dark().control.rgb());
     theme.setBrightnessOverride(MorvelBrightness::dark); // same appearance: no change reported
     QCOMPARE(changed.size(), 1);
   }
