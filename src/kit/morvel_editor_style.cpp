@@ -87,6 +87,8 @@ void styleScrollBars(QAbstractScrollArea *area) {
 
 void morvelPrepareScrollArea(QAbstractScrollArea *area) {
   area->setFrameShape(QFrame::NoFrame);
+  // Focus goes to the fields inside, never to the scrolling frame around them.
+  area->setFocusPolicy(Qt::NoFocus);
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);
   if (auto *scroll = qobject_cast<QScrollArea *>(area); scroll && scroll->widget())

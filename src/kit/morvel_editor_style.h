@@ -14,8 +14,8 @@ class QAbstractScrollArea;
 
 namespace norvale {
 
-// Makes a scroll area see-through (no frame, no filled viewport or content) so the kit's painted
-// background shows, and colours its scroll bars from the palette, now and on every change of
+// Makes a scroll area see-through (no frame, no filled viewport or content, no focus of its own) so the kit's
+// painted background shows, and colours its scroll bars from the palette, now and on every change of
 // appearance. Call it after QScrollArea::setWidget, which turns the content's filling back on.
 void morvelPrepareScrollArea(QAbstractScrollArea *area);
 

@@ -206,6 +206,26 @@ private Q_SLOTS:
     QVERIFY(!outcome->value);
   }
 
+  void tabStaysInsideTheSheet() {
+    Window w;
+    auto *homeField = new QLineEdit(w.app->home());
+    homeField->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    QPointer<MorvelButton> ok;
+    openSheet<int>(w.app, [&] { return smallSheet(&ok); });
+    MorvelLayer *layer = w.app->topLayer();
+    auto *sheetField = layer->content()->findChild<QLineEdit *>();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sheetField);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ok.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sheetField);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), ok.data());
+    QVERIFY(!homeField->hasFocus());
+  }
+
   void sheetClosedByBackdropWithNone() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(w.app));
