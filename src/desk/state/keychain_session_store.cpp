@@ -54,7 +54,8 @@ QCoro::Task<std::optional<SavedSession>> KeychainSessionStore::read() {
     co_return std::nullopt;
   }
   try {
-    const std::optional<QString> text = co_await secure->read(QString::fromLatin1(kKey));
+    const QString key = QString::fromLatin1(kKey);
+    const std::optional<QString> text = co_await secure->read(key);
     co_return text ? decode(*text) : std::nullopt;
   } catch (...) {
     co_return std::nullopt;
@@ -67,7 +68,9 @@ QCoro::Task<> KeychainSessionStore::write(SavedSession session) {
     co_return;
   }
   try {
-    co_await secure->write(QString::fromLatin1(kKey), encode(session));
+    const QString key = QString::fromLatin1(kKey);
+    const QString text = encode(session);
+    co_await secure->write(key, text);
   } catch (...) {
     // The caller carries on as if it had been written: the session just won't survive a relaunch.
   }
@@ -79,7 +82,8 @@ QCoro::Task<> KeychainSessionStore::clear() {
     co_return;
   }
   try {
-    co_await secure->remove(QString::fromLatin1(kKey));
+    const QString key = QString::fromLatin1(kKey);
+    co_await secure->remove(key);
   } catch (...) {
     // Nothing to do: a store that cannot delete cannot be asked again with more success.
   }

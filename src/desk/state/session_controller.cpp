@@ -31,6 +31,12 @@ ApiError signInRefusal(const IdentityResult &result) {
   return ApiError(kUnavailable, SessionController::kIdentityUnavailableMessage);
 }
 
+// The desk's person, else the identity service's display name, else what was typed.
+DeskUser signedInUser(const morvel::care::v1::DeskSession &session, const IdentityOk &ok,
+                      const QString &typedName) {
+  return DeskUser::fromSession(session, ok.displayName.isEmpty() ? typedName : ok.displayName);
+}
+
 // Ends the token, giving the identity service at most `limit`. The logout itself runs on when the
 // limit passes; it ends quietly whenever the service answers, or with its own deadline.
 QCoro::Task<> logoutWithin(std::shared_ptr<IdentitySignIn> identity, QString token,
@@ -148,7 +154,8 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
   const std::shared_ptr<KeychainSessionStore> store = store_;
   const QString typedName = username.trimmed();
 
-  const IdentityResult result = co_await identity->login(typedName, password, code.trimmed());
+  const QString typedCode = code.trimmed();
+  const IdentityResult result = co_await identity->login(typedName, password, typedCode);
   const auto *ok = std::get_if<IdentityOk>(&result);
   if (!ok) {
     throw signInRefusal(result);
@@ -181,11 +188,13 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
     throw error;
   }
 
-  DeskUser user = DeskUser::fromSession(session, ok->displayName.isEmpty() ? typedName : ok->displayName);
+  DeskUser user = signedInUser(session, *ok, typedName);
   lastUsername_ = typedName;
   notice_.reset();
   // Saved under the desk's name for the user, which may differ from what was typed.
-  co_await store->write(SavedSession{user.username, token, true});
+  // Named, not a temporary: GCC 12 destroys brace-initialised temporaries of a co_await twice.
+  SavedSession record{user.username, token, true};
+  co_await store->write(std::move(record));
   if (!self) {
     api->close();
     co_return;
