@@ -1,0 +1,119 @@
+// The session controller against a real norvale-deskd over TLS, keeping its session in the real
+// Secret Service. Run through with-secret-service, which provides a private, unlocked keyring.
+#include "desk/api/api_error.h"
+#include "desk/api/desk_api_factory.h"
+#include "desk/state/keychain_session_store.h"
+#include "desk/state/session_controller.h"
+#include "desk/state/watch_controller.h"
+#include "deskd_fixture.h"
+#include "identity/endpoint.h"
+#include "identity/identity_sign_in.h"
+#include "platform/secure_store_qtkeychain.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+using namespace norvale;
+
+namespace {
+
+// QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
+QCoro::Task<QString> signInFailure(SessionController *controller, QString username, QString password,
+                                   QString code) {
+  try {
+    co_await controller->signIn(std::move(username), std::move(password), std::move(code));
+  } catch (const ApiError &error) {
+    co_return QString::number(error.code()) + QLatin1Char(' ') + error.message();
+  }
+  co_return QString();
+}
+
+} // namespace
+
+class SessionDeskdTest : public QObject {
+  Q_OBJECT
+
+  test::DeskdFixture deskd_;
+  std::shared_ptr<IdentitySignIn> identity_;
+  DeskApiFactory deskApis_;
+  std::shared_ptr<QtKeychainSecureStore> keychain_ = std::make_shared<QtKeychainSecureStore>();
+
+  // A fresh controller, as after a relaunch of the app: nothing shared with the previous one but
+  // the keychain and the services.
+  std::unique_ptr<SessionController> launch() {
+    return std::make_unique<SessionController>(deskApis_, identity_,
+                                               std::make_shared<KeychainSessionStore>(keychain_));
+  }
+
+  std::optional<SavedSession> saved() { return QCoro::waitFor(KeychainSessionStore(keychain_).read()); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("NORVALE_TEST_SECRET_SERVICE_PID")) {
+      QFAIL("run this test through with-secret-service");
+    }
+    QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
+    const QByteArray ca = deskd_.caCertificate();
+    identity_ = IdentitySignIn::grpc(
+        ca, Endpoint{deskd_.host(), deskd_.identityPort(), QStringLiteral("keyvane.norvale.test"), false});
+    // The build's desk endpoint names the usual port; this server listens on another one.
+    const Endpoint desk{deskd_.host(), deskd_.deskPort(), QStringLiteral("desk.norvale.test"), false};
+    deskApis_ = [real = grpcDeskApiFactory(ca), desk](const Endpoint &, std::function<void()> onExpired) {
+      return real(desk, std::move(onExpired));
+    };
+  }
+
+  void aSavedSessionOutlivesTheAppUntilTheServerEndsIt() {
+    const test::DeskdAccount dispatcher = deskd_.account(QStringLiteral("dispatcher"));
+    QVERIFY(!dispatcher.username.isEmpty());
+
+    // First launch: nothing saved, so the sign-in screen; the user signs in with a current code.
+    auto first = launch();
+    QCoro::waitFor(first->restore());
+    QCOMPARE(first->workspace(), nullptr);
+    QCOMPARE(first->restoreError(), std::nullopt);
+    const QString code = deskd_.totp(dispatcher.username);
+    QVERIFY(!code.isEmpty());
+    QCOMPARE(
+        QCoro::waitFor(signInFailure(first.get(), QLatin1Char(' ') + dispatcher.username + QLatin1Char(' '),
+                                     dispatcher.password, code)),
+        QString());
+    QVERIFY(first->workspace());
+    QVERIFY(first->user());
+    QCOMPARE(first->user()->canChange, true);
+    const std::optional<SavedSession> session = saved();
+    QVERIFY(session);
+    QCOMPARE(session->username, first->user()->username);
+    QVERIFY(session->identity);
+    QVERIFY(!session->token.isEmpty());
+    QTRY_COMPARE(first->workspace()->watcher()->status(), WatchStatus::live);
+    first.reset(); // the app quits without signing out
+
+    // Second launch: straight to the desk, no credentials asked for.
+    auto second = launch();
+    QCoro::waitFor(second->restore());
+    QVERIFY(second->workspace());
+    QVERIFY(second->user());
+    QCOMPARE(second->user()->username, session->username);
+    QCOMPARE(second->restoreError(), std::nullopt);
+    QTRY_COMPARE(second->workspace()->watcher()->status(), WatchStatus::live);
+    second.reset();
+
+    // The identity service ends the token (say, a sign-out on another machine).
+    QCoro::waitFor(identity_->logout(session->token));
+
+    // Third launch: the desk refuses the saved token, so the sign-in screen, prefilled.
+    auto third = launch();
+    QCoro::waitFor(third->restore());
+    QCOMPARE(third->workspace(), nullptr);
+    QCOMPARE(third->restoreError(), std::nullopt);
+    QCOMPARE(third->notice(), std::nullopt);
+    QCOMPARE(third->lastUsername(), session->username);
+    QCOMPARE(saved(), std::nullopt);
+  }
+};
+
+QTEST_GUILESS_MAIN(SessionDeskdTest)
+#include "session_deskd_test.moc"
