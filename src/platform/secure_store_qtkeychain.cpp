@@ -31,7 +31,8 @@ QCoro::Task<bool> finishWithin(QKeychain::Job *job, std::chrono::milliseconds li
 }
 
 [[noreturn]] void fail(const char *operation, const QKeychain::Job &job) {
-  throw SecureStoreError(std::string("secure store ") + operation + " failed: " + job.errorString().toStdString());
+  throw SecureStoreError(std::string("secure store ") + operation +
+                         " failed: " + job.errorString().toStdString());
 }
 
 [[noreturn]] void timedOut(const char *operation) {
