@@ -21,6 +21,10 @@ using morvel::care::v1::DeskListTicketsResponse;
 using morvel::care::v1::RouteTicketRequest;
 using morvel::care::v1::SetTicketStateRequest;
 
+// Every task here is made in a statement of its own and then awaited by name: GCC 12 mishandles
+// non-trivial temporaries (arguments, lambdas) that live inside a co_await expression across the
+// suspension, destroying them twice.
+
 DeskStore::DeskStore(std::shared_ptr<DeskApi> api, QObject *parent) : QObject(parent), api_(std::move(api)) {}
 
 std::vector<TicketPtr> DeskStore::all() const {
@@ -143,7 +147,8 @@ QCoro::Task<> DeskStore::reload() {
     if (!self) {
       co_return;
     }
-    response = co_await api->listTickets(request);
+    QCoro::Task<DeskListTicketsResponse> listing = api->listTickets(request);
+    response = co_await std::move(listing);
   } catch (...) {
     failure = ApiError::from(std::current_exception());
   }
@@ -198,7 +203,8 @@ QCoro::Task<> DeskStore::queryServer() {
 
   DeskListTicketsResponse response;
   try {
-    response = co_await api->listTickets(request);
+    QCoro::Task<DeskListTicketsResponse> listing = api->listTickets(request);
+    response = co_await std::move(listing);
   } catch (...) {
     // The loaded tickets are still shown; the matches of the service are a bonus.
     co_return;
@@ -236,7 +242,8 @@ QCoro::Task<> DeskStore::refreshDetail(QString id) {
   std::optional<Ticket> ticket;
   std::optional<ApiError> failure;
   try {
-    ticket = co_await api->getTicket(id);
+    QCoro::Task<Ticket> fetch = api->getTicket(id);
+    ticket = co_await std::move(fetch);
   } catch (...) {
     failure = ApiError::from(std::current_exception());
   }
@@ -261,7 +268,8 @@ QCoro::Task<> DeskStore::select(std::optional<QString> id) {
   detailError_.reset();
   notify();
   if (self && id) {
-    co_await refreshDetail(*id);
+    QCoro::Task<> fetch = refreshDetail(*id);
+    co_await std::move(fetch);
   }
 }
 
@@ -321,7 +329,7 @@ QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QStri
   if (group.isEmpty()) {
     co_return ActionOutcome{false, deskmessages::chooseGroup(), false};
   }
-  co_return co_await act([group, person, note](DeskApi &api, const Ticket &ticket) {
+  QCoro::Task<ActionOutcome> change = act([group, person, note](DeskApi &api, const Ticket &ticket) {
     RouteTicketRequest request;
     request.set_id(ticket.id());
     request.set_group(group.toStdString());
@@ -330,13 +338,14 @@ QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QStri
     request.set_expectedversion(ticket.version());
     return api.routeTicket(std::move(request));
   });
+  co_return co_await std::move(change);
 }
 
 QCoro::Task<ActionOutcome> DeskStore::setState(TicketState state, QString note, QString resolution) {
   if (const std::optional<QString> problem = resolutionProblem(state, resolution)) {
     co_return ActionOutcome{false, *problem, false};
   }
-  co_return co_await act([state, note, resolution](DeskApi &api, const Ticket &ticket) {
+  QCoro::Task<ActionOutcome> change = act([state, note, resolution](DeskApi &api, const Ticket &ticket) {
     const bool closing = state == morvel::care::v1::TICKET_STATE_RESOLVED ||
                          state == morvel::care::v1::TICKET_STATE_NOT_RESOLVED;
     SetTicketStateRequest request;
@@ -347,13 +356,14 @@ QCoro::Task<ActionOutcome> DeskStore::setState(TicketState state, QString note, 
     request.set_expectedversion(ticket.version());
     return api.setTicketState(std::move(request));
   });
+  co_return co_await std::move(change);
 }
 
 QCoro::Task<ActionOutcome> DeskStore::addNote(QString text, bool internal) {
   if (text.trimmed().isEmpty()) {
     co_return ActionOutcome{false, deskmessages::writeNoteFirst(), false};
   }
-  co_return co_await act([text, internal](DeskApi &api, const Ticket &ticket) {
+  QCoro::Task<ActionOutcome> change = act([text, internal](DeskApi &api, const Ticket &ticket) {
     AddNoteRequest request;
     request.set_id(ticket.id());
     request.set_text(text.trimmed().toStdString());
@@ -361,6 +371,7 @@ QCoro::Task<ActionOutcome> DeskStore::addNote(QString text, bool internal) {
     request.set_expectedversion(ticket.version());
     return api.addNote(std::move(request));
   });
+  co_return co_await std::move(change);
 }
 
 QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
@@ -379,7 +390,8 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
   std::optional<Ticket> result;
   std::optional<ApiError> failure;
   try {
-    result = co_await change(*api, target);
+    QCoro::Task<Ticket> call = change(*api, target);
+    result = co_await std::move(call);
   } catch (...) {
     failure = ApiError::from(std::current_exception());
   }

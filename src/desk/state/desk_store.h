@@ -95,10 +95,10 @@ public:
 
   // Filters to change; those left empty keep their value.
   struct Filters {
-    std::optional<StateFilter> state;
-    std::optional<QString> tenant;
-    std::optional<QString> groupId;
-    std::optional<QString> text;
+    std::optional<StateFilter> state = std::nullopt;
+    std::optional<QString> tenant = std::nullopt;
+    std::optional<QString> groupId = std::nullopt;
+    std::optional<QString> text = std::nullopt;
   };
   void setFilters(const Filters &filters);
   // The filters of one cell of the group overview; the selection stays.

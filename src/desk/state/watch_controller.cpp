@@ -10,6 +10,8 @@
 
 namespace norvale {
 
+// Tasks are made in a statement of their own and then awaited by name (see desk_store.cpp for why).
+
 namespace {
 
 // Completes `completion` when it goes out of scope, however the loop is left.
@@ -62,7 +64,8 @@ QCoro::Task<> WatchController::stop() {
   const std::shared_ptr<Completion> finished = finished_;
   interrupt();
   if (finished) {
-    co_await Completion::wait(finished);
+    QCoro::Task<> finishing = Completion::wait(finished);
+    co_await std::move(finishing);
     if (!self) {
       co_return;
     }
@@ -163,7 +166,8 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
     const auto wake = std::make_shared<Completion>();
     wake_ = wake;
     timer_ = clock->startTimer(delay, [wake] { wake->complete(); });
-    co_await Completion::wait(wake);
+    QCoro::Task<> waiting = Completion::wait(wake);
+    co_await std::move(waiting);
     if (!self) {
       co_return;
     }

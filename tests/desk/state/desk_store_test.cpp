@@ -1,0 +1,619 @@
+#include "desk/state/desk_store.h"
+
+#include "event_loop.h"
+#include "fake_desk_api.h"
+#include "ticket_fixtures.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace norvale;
+using namespace morvel::care::v1;
+using norvale::test::drainEvents;
+using norvale::test::FakeDeskApi;
+using norvale::test::makeGroup;
+using norvale::test::makeTicket;
+
+namespace {
+
+DeskListTicketsResponse page(const std::vector<Ticket> &tickets, int total) {
+  DeskListTicketsResponse response;
+  for (const Ticket &ticket : tickets) {
+    *response.add_tickets() = ticket;
+  }
+  response.set_total(total);
+  return response;
+}
+
+QStringList ids(const std::vector<TicketPtr> &tickets) {
+  QStringList result;
+  for (const TicketPtr &ticket : tickets) {
+    result << QString::fromStdString(ticket->id());
+  }
+  return result;
+}
+
+Ticket withEvent(Ticket ticket) {
+  TicketEvent *event = ticket.add_events();
+  event->set_text("opened");
+  return ticket;
+}
+
+// Runs a task to its end while the test answers the fake's calls elsewhere.
+template <typename T> std::shared_ptr<std::optional<T>> collect(QCoro::Task<T> task) {
+  auto result = std::make_shared<std::optional<T>>();
+  [](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
+    *into = co_await std::move(running);
+  }(std::move(task), result);
+  return result;
+}
+
+std::shared_ptr<bool> collect(QCoro::Task<> task) {
+  auto finished = std::make_shared<bool>(false);
+  [](QCoro::Task<> running, std::shared_ptr<bool> into) -> QCoro::Task<> {
+    co_await std::move(running);
+    *into = true;
+  }(std::move(task), finished);
+  return finished;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class DeskStoreTest : public QObject {
+  Q_OBJECT
+
+  std::shared_ptr<FakeDeskApi> api;
+  std::unique_ptr<DeskStore> store;
+
+  // Answers the reload that is running.
+  void answerReload(const std::vector<Ticket> &tickets, int total, std::vector<Group> groups = {}) {
+    api->pending("listGroups")->reply(std::move(groups));
+    drainEvents();
+    api->pending("listTickets")->reply(page(tickets, total));
+    drainEvents();
+  }
+
+  void load(const std::vector<Ticket> &tickets, int total, std::vector<Group> groups = {}) {
+    store->reload();
+    answerReload(tickets, total, std::move(groups));
+  }
+
+  // Selects a ticket and answers its detail fetch.
+  void open(const Ticket &ticket) {
+    store->select(QString::fromStdString(ticket.id()));
+    api->pending("getTicket")->reply(ticket);
+    drainEvents();
+  }
+
+  static std::vector<Ticket> numbered(int count, TicketState state = TICKET_STATE_NEW) {
+    std::vector<Ticket> tickets;
+    for (int i = 0; i < count; ++i) {
+      tickets.push_back(makeTicket("T" + std::to_string(i), state));
+    }
+    return tickets;
+  }
+
+private Q_SLOTS:
+  void init() {
+    api = std::make_shared<FakeDeskApi>();
+    store = std::make_unique<DeskStore>(api);
+  }
+  void cleanup() {
+    store.reset();
+    drainEvents();
+    api.reset();
+  }
+
+  void startsEmptyAndFetchesNothing() {
+    QVERIFY(store->all().empty());
+    QVERIFY(store->visible().empty());
+    QVERIFY(!store->loaded());
+    QVERIFY(!store->loadError());
+    QCOMPARE(store->state(), StateFilter::open);
+    QCOMPARE(store->pageSize(), 1000);
+    QVERIFY(api->calls().empty());
+  }
+
+  void reloadLoadsGroupsThenTicketsAndReportsFailures() {
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    store->setFilters({.state = StateFilter::all, .tenant = "n1", .groupId = "g", .text = "x"});
+    store->reload();
+    QCOMPARE(api->calls("listGroups").size(), size_t(1));
+    QVERIFY(!api->pending("listTickets"));
+    answerReload({makeTicket("A"), makeTicket("B")}, 2, {makeGroup("g1", "First line")});
+
+    // The page request carries nothing but the limit, whatever the filters.
+    const auto &request = api->calls("listTickets").front()->request<DeskListTicketsRequest>();
+    QCOMPARE(request.limit(), 1000);
+    QCOMPARE(request.states_size(), 0);
+    QVERIFY(request.tenantid().empty() && request.group().empty() && request.query().empty());
+    QVERIFY(store->loaded());
+    QCOMPARE(ids(store->all()), (QStringList{"A", "B"}));
+    QCOMPARE(store->groups().size(), size_t(1));
+    QCOMPARE(store->total(), 2);
+
+    // A failed reload keeps what was loaded.
+    const qsizetype before = changed.size();
+    store->reload();
+    api->pending("listGroups")->fail(ApiError(14, "Cannot reach the server (down)."));
+    drainEvents();
+    QVERIFY(changed.size() > before);
+    QCOMPARE(store->loadError(), std::optional<QString>("Cannot reach the server (down)."));
+    QVERIFY(store->loaded());
+    QCOMPARE(ids(store->all()), (QStringList{"A", "B"}));
+    QVERIFY(!store->noRole());
+
+    // PERMISSION_DENIED also means the account has no desk role.
+    store->reload();
+    api->pending("listGroups")->reply(std::vector<Group>{});
+    drainEvents();
+    api->pending("listTickets")->fail(ApiError(7, "No desk role."));
+    drainEvents();
+    QVERIFY(store->noRole());
+    QCOMPARE(store->groups().size(), size_t(1));
+
+    load({makeTicket("C")}, 1);
+    QVERIFY(!store->noRole());
+    QVERIFY(!store->loadError());
+    QCOMPARE(ids(store->all()), QStringList{"C"});
+    QVERIFY(store->groups().empty());
+  }
+
+  void onlyTheNewestReloadIsApplied_data() {
+    QTest::addColumn<bool>("olderAnswersFirst");
+    QTest::newRow("older reply first") << true;
+    QTest::newRow("older reply last") << false;
+  }
+  void onlyTheNewestReloadIsApplied() {
+    QFETCH(bool, olderAnswersFirst);
+    store->reload();
+    store->reload();
+    const auto groupCalls = api->calls("listGroups");
+    QCOMPARE(groupCalls.size(), size_t(2));
+    groupCalls[0]->reply(std::vector<Group>{});
+    groupCalls[1]->reply(std::vector<Group>{});
+    drainEvents();
+    const auto pages = api->calls("listTickets");
+    QCOMPARE(pages.size(), size_t(2));
+    if (olderAnswersFirst) {
+      pages[0]->reply(page({makeTicket("OLD")}, 1));
+      drainEvents();
+      QVERIFY(!store->loaded());
+      pages[1]->reply(page({makeTicket("NEW")}, 1));
+    } else {
+      pages[1]->reply(page({makeTicket("NEW")}, 1));
+      drainEvents();
+      pages[0]->fail(ApiError(14, "late failure"));
+    }
+    drainEvents();
+    QCOMPARE(ids(store->all()), QStringList{"NEW"});
+    QVERIFY(!store->loadError());
+  }
+
+  void filtersQueryTheServiceOnlyWhenThePageWasCutShort() {
+    load(numbered(1000), 1200);
+    // The reload itself already asks for the default filter's matches.
+    const auto afterReload = api->pending("listTickets");
+    QVERIFY(afterReload);
+    QCOMPARE(afterReload->request<DeskListTicketsRequest>().states_size(), 3);
+    afterReload->reply(page({}, 0));
+    drainEvents();
+
+    store->setFilters({.state = StateFilter::waiting, .tenant = "net-1", .text = "  needle "});
+    QCOMPARE(store->text(), QStringLiteral("  needle "));
+    const auto query = api->pending("listTickets");
+    QVERIFY(query);
+    const auto &request = query->request<DeskListTicketsRequest>();
+    QCOMPARE(request.query(), "needle");
+    QCOMPARE(request.tenantid(), "net-1");
+    QVERIFY(request.group().empty());
+    QCOMPARE(request.limit(), 1000);
+    QCOMPARE(std::vector<int>(request.states().begin(), request.states().end()),
+             std::vector<int>{TICKET_STATE_WAITING_FOR_TENANT});
+
+    Ticket extra = makeTicket("X1", TICKET_STATE_WAITING_FOR_TENANT);
+    extra.set_tenantid("net-1");
+    extra.set_subject("a needle here");
+    Ticket failsLocally = makeTicket("X2", TICKET_STATE_WAITING_FOR_TENANT);
+    failsLocally.set_tenantid("net-2");
+    failsLocally.set_subject("needle");
+    Ticket alreadyLoaded = makeTicket("T5", TICKET_STATE_WAITING_FOR_TENANT);
+    alreadyLoaded.set_tenantid("net-1");
+    alreadyLoaded.set_subject("needle");
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    query->reply(page({extra, failsLocally, alreadyLoaded}, 3));
+    drainEvents();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(store->serverMatches().contains("X1"));
+    QVERIFY(!store->serverMatches().contains("T5"));
+    QCOMPARE(ids(store->visible()), QStringList{"X1"});
+
+    // A failed query shows nothing and clears the earlier matches.
+    store->setFilters({.text = "other"});
+    api->pending("listTickets")->fail(ApiError(14, "down"));
+    drainEvents();
+    QVERIFY(store->serverMatches().isEmpty());
+  }
+
+  void filtersStayLocalWhenEverythingIsLoaded() {
+    load(numbered(3), 3);
+    const size_t calls = api->calls().size();
+    store->setFilters({.text = "T1"});
+    store->showGroup("g", StateFilter::all);
+    QCOMPARE(api->calls().size(), calls);
+    QCOMPARE(store->state(), StateFilter::all);
+    QVERIFY(store->text().isEmpty());
+  }
+
+  void aFilterReplyAfterANewerFilterIsDropped() {
+    load(numbered(1000), 1200);
+    store->setFilters({.text = "first"});
+    store->setFilters({.text = "second"});
+    const auto queries = api->calls("listTickets");
+    const auto first = queries[queries.size() - 2];
+    const auto second = queries.back();
+    second->reply(page({makeTicket("S")}, 1));
+    drainEvents();
+    first->reply(page({makeTicket("F")}, 1));
+    drainEvents();
+    QVERIFY(store->serverMatches().contains("S"));
+    QVERIFY(!store->serverMatches().contains("F"));
+  }
+
+  void visibleFiltersLocallyAndSortsForTheInbox() {
+    Ticket oldNew = makeTicket("oldNew", TICKET_STATE_NEW);
+    oldNew.mutable_openedat()->set_seconds(100);
+    Ticket youngNew = makeTicket("youngNew", TICKET_STATE_NEW);
+    youngNew.mutable_openedat()->set_seconds(200);
+    Ticket recent = makeTicket("recent", TICKET_STATE_IN_PROGRESS);
+    recent.mutable_updatedat()->set_seconds(900);
+    Ticket stale = makeTicket("stale", TICKET_STATE_ACKNOWLEDGED);
+    stale.mutable_updatedat()->set_seconds(300);
+    stale.set_group("g2");
+    Ticket closed = makeTicket("closed", TICKET_STATE_RESOLVED);
+    closed.set_tenantid("n2");
+    load({stale, youngNew, closed, recent, oldNew}, 5);
+
+    QCOMPARE(ids(store->visible()), (QStringList{"oldNew", "youngNew", "recent", "stale"}));
+    store->setFilters({.state = StateFilter::all});
+    QCOMPARE(store->visible().size(), size_t(5));
+    store->setFilters({.tenant = "n2"});
+    QCOMPARE(ids(store->visible()), QStringList{"closed"});
+    store->showGroup("g2", StateFilter::open);
+    QCOMPARE(ids(store->visible()), QStringList{"stale"});
+    QVERIFY(store->tenant().isEmpty());
+    store->setFilters({.groupId = "", .text = " YOUNG"});
+    QCOMPARE(ids(store->visible()), QStringList{"youngNew"});
+  }
+
+  void pushes_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<int>("total");
+    QTest::newRow("lower version") << "A" << 4 << false << 50;
+    QTest::newRow("equal version") << "A" << 5 << true << 50;
+    QTest::newRow("higher version") << "A" << 6 << true << 50;
+    QTest::newRow("unknown id") << "Z" << 1 << true << 51;
+  }
+  void pushes() {
+    QFETCH(QString, id);
+    QFETCH(int, version);
+    QFETCH(bool, applied);
+    QFETCH(int, total);
+    load({makeTicket("A", TICKET_STATE_NEW, 5), makeTicket("B")}, 50);
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    Ticket pushed = makeTicket(id.toStdString(), TICKET_STATE_IN_PROGRESS, version);
+    pushed.set_subject("pushed");
+    store->applyTicket(pushed);
+    QCOMPARE(changed.size(), applied ? 1 : 0);
+    QCOMPARE(store->total(), total);
+    QCOMPARE(store->tickets().find(id.toStdString())->subject() == "pushed", applied);
+    // A new ticket joins the end; a known one keeps its place.
+    QCOMPARE(QString::fromStdString(store->all().front()->id()), QStringLiteral("A"));
+    QCOMPARE(QString::fromStdString(store->all().back()->id()),
+             id == "Z" ? QStringLiteral("Z") : QStringLiteral("B"));
+  }
+
+  void aPushForTheSelectedTicketRefreshesAnOlderDetail() {
+    load({makeTicket("A", TICKET_STATE_NEW, 3)}, 1);
+    open(withEvent(makeTicket("A", TICKET_STATE_NEW, 3)));
+    store->applyTicket(makeTicket("A", TICKET_STATE_IN_PROGRESS, 3));
+    QVERIFY(!api->pending("getTicket"));
+    store->applyTicket(makeTicket("A", TICKET_STATE_IN_PROGRESS, 4));
+    QVERIFY(api->pending("getTicket"));
+    QCOMPARE(api->pending("getTicket")->request<QString>(), QStringLiteral("A"));
+  }
+
+  void selectionFetchesTheDetailAndKeepsEventsOnlyThere() {
+    load(numbered(1000), 1001);
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    auto finished = collect(store->select(QStringLiteral("S1")));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(store->selectedId(), std::optional<QString>("S1"));
+    QVERIFY(!store->detail());
+    QVERIFY(!*finished);
+
+    // A ticket known only from the service's matches joins the loaded ones; the count stays.
+    api->pending("getTicket")->reply(withEvent(makeTicket("S1", TICKET_STATE_NEW, 2)));
+    drainEvents();
+    QVERIFY(*finished);
+    QCOMPARE(store->detail()->events_size(), 1);
+    QCOMPARE(store->tickets().find("S1")->events_size(), 0);
+    QCOMPARE(store->total(), 1001);
+
+    // A failed fetch keeps the detail and says why.
+    store->refreshDetail(QStringLiteral("S1"));
+    api->pending("getTicket")->fail(ApiError(5, "Ticket S1 not found."));
+    drainEvents();
+    QCOMPARE(store->detailError(), std::optional<QString>("Ticket S1 not found."));
+    QVERIFY(store->detail());
+
+    store->select(std::nullopt);
+    QVERIFY(!store->detail() && !store->detailError() && !store->selectedId());
+  }
+
+  void aDetailReplyForAnEarlierSelectionIsDropped() {
+    store->select(QStringLiteral("A"));
+    store->select(QStringLiteral("B"));
+    const auto fetches = api->calls("getTicket");
+    fetches[1]->reply(makeTicket("B"));
+    drainEvents();
+    fetches[0]->reply(makeTicket("A"));
+    drainEvents();
+    QCOMPARE(QString::fromStdString(store->detail()->id()), QStringLiteral("B"));
+    QVERIFY(!store->tickets().contains("A"));
+
+    // Leaving and coming back starts over: the first fetch for B is stale too.
+    store->select(QStringLiteral("A"));
+    store->select(QStringLiteral("B"));
+    const auto again = api->calls("getTicket");
+    again[again.size() - 1]->reply(makeTicket("B", TICKET_STATE_NEW, 7));
+    drainEvents();
+    QCOMPARE(store->detail()->version(), 7);
+  }
+
+  void aDetailFetchStartedBeforeAChangeCannotUndoIt() {
+    load({makeTicket("A", TICKET_STATE_NEW, 1)}, 1);
+    open(makeTicket("A", TICKET_STATE_NEW, 1));
+    store->applyTicket(makeTicket("A", TICKET_STATE_NEW, 2));
+    const auto fetch = api->pending("getTicket");
+    QVERIFY(fetch);
+
+    auto outcome = collect(store->addNote("looked at it", true));
+    api->pending("addNote")->reply(withEvent(makeTicket("A", TICKET_STATE_ACKNOWLEDGED, 3)));
+    drainEvents();
+    QCOMPARE(**outcome, (ActionOutcome{true, std::nullopt, false}));
+    fetch->reply(makeTicket("A", TICKET_STATE_NEW, 2));
+    drainEvents();
+    QCOMPARE(store->detail()->version(), 3);
+    QCOMPARE(store->detail()->events_size(), 1);
+    QCOMPARE(store->tickets().find("A")->version(), 3);
+    QCOMPARE(store->tickets().find("A")->events_size(), 0);
+  }
+
+  void changeOutcomes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<std::optional<QString>>("message");
+    QTest::addColumn<bool>("reloaded");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("applied") << 0 << true << std::optional<QString>() << false << false;
+    QTest::newRow("aborted") << 10 << false
+                             << std::optional<QString>(
+                                    "Someone else changed this ticket while you were working. "
+                                    "It has been reloaded; check it and try again.")
+                             << true << false;
+    QTest::newRow("permission denied")
+        << 7 << false
+        << std::optional<QString>(
+               "Your account may read tickets but not change them (the dispatcher role is needed).")
+        << false << true;
+    QTest::newRow("other") << 9 << false << std::optional<QString>("Ticket is closed.") << false << false;
+  }
+  void changeOutcomes() {
+    QFETCH(int, code);
+    QFETCH(bool, ok);
+    QFETCH(std::optional<QString>, message);
+    QFETCH(bool, reloaded);
+    QFETCH(bool, readOnly);
+    load({makeTicket("A", TICKET_STATE_NEW, 4)}, 1);
+    open(makeTicket("A", TICKET_STATE_NEW, 4));
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    const size_t fetchesBefore = api->calls("getTicket").size();
+
+    auto outcome = collect(store->route("g1", " ana ", " take it "));
+    QVERIFY(store->busy());
+    QCOMPARE(changed.size(), 1);
+    auto second = collect(store->setState(TICKET_STATE_IN_PROGRESS, "", ""));
+    drainEvents();
+    QCOMPARE(**second, (ActionOutcome{false, "Wait for the last change to finish.", false}));
+
+    const auto call = api->pending("routeTicket");
+    const auto &request = call->request<RouteTicketRequest>();
+    QCOMPARE(request.id(), "A");
+    QCOMPARE(request.group(), "g1");
+    QCOMPARE(request.assignee(), "ana");
+    QCOMPARE(request.note(), "take it");
+    QCOMPARE(request.expectedversion(), 4);
+    if (code == 0) {
+      Ticket routed = makeTicket("A", TICKET_STATE_ACKNOWLEDGED, 5);
+      routed.set_group("g1");
+      call->reply(routed);
+    } else {
+      call->fail(ApiError(code, message.value_or(QString())));
+    }
+    drainEvents();
+
+    QCOMPARE(**outcome, (ActionOutcome{ok, message, reloaded}));
+    QVERIFY(!store->busy());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(store->readOnly(), readOnly);
+    QCOMPARE(store->detail()->version(), ok ? 5 : 4);
+    QCOMPARE(store->tickets().find("A")->group() == "g1", ok);
+    QCOMPARE(api->calls("getTicket").size(), fetchesBefore + (reloaded ? 1 : 0));
+  }
+
+  void changesCheckTheirInputFirst_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("route without group") << "route"
+                                         << "Choose the group to route to.";
+    QTest::newRow("note of blanks") << "note"
+                                    << "Write the note first.";
+    QTest::newRow("resolved without resolution") << "resolve"
+                                                 << "Write how it was resolved; the tenant will read it.";
+    QTest::newRow("no ticket selected") << "unselected"
+                                        << "Open a ticket first.";
+  }
+  void changesCheckTheirInputFirst() {
+    QFETCH(QString, operation);
+    QFETCH(QString, message);
+    load({makeTicket("A")}, 1);
+    if (operation != "unselected") {
+      open(makeTicket("A"));
+    }
+    const size_t calls = api->calls().size();
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    std::shared_ptr<std::optional<ActionOutcome>> outcome;
+    if (operation == "route") {
+      outcome = collect(store->route("", "ana", ""));
+    } else if (operation == "note") {
+      outcome = collect(store->addNote(" \n ", false));
+    } else if (operation == "resolve") {
+      outcome = collect(store->setState(TICKET_STATE_RESOLVED, "done", "  "));
+    } else {
+      outcome = collect(store->addNote("hello", false));
+    }
+    drainEvents();
+    QCOMPARE(**outcome, (ActionOutcome{false, message, false}));
+    QCOMPARE(api->calls().size(), calls);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(!store->busy());
+  }
+
+  void requestsCarryTrimmedTexts() {
+    load({makeTicket("A", TICKET_STATE_NEW, 9)}, 1);
+    open(makeTicket("A", TICKET_STATE_NEW, 9));
+
+    store->route("  ", "", "");
+    QCOMPARE(api->pending("routeTicket")->request<RouteTicketRequest>().group(), "  ");
+    api->pending("routeTicket")->fail(ApiError(3, "bad group"));
+    drainEvents();
+
+    store->setState(TICKET_STATE_IN_PROGRESS, " on it ", "ignored resolution");
+    const auto &progress = api->pending("setTicketState")->request<SetTicketStateRequest>();
+    QVERIFY(progress.resolution().empty());
+    QCOMPARE(progress.note(), "on it");
+    QCOMPARE(progress.state(), TICKET_STATE_IN_PROGRESS);
+    api->pending("setTicketState")->fail(ApiError(3, "no"));
+    drainEvents();
+
+    store->setState(TICKET_STATE_NOT_RESOLVED, "", "  cannot reproduce ");
+    QCOMPARE(api->pending("setTicketState")->request<SetTicketStateRequest>().resolution(),
+             "cannot reproduce");
+    api->pending("setTicketState")->fail(ApiError(3, "no"));
+    drainEvents();
+
+    store->addNote("  call back  ", true);
+    const auto &note = api->pending("addNote")->request<AddNoteRequest>();
+    QCOMPARE(note.text(), "call back");
+    QVERIFY(note.internal());
+    QCOMPARE(note.expectedversion(), 9);
+  }
+
+  void derivedViews() {
+    Ticket a = makeTicket("a", TICKET_STATE_NEW);
+    a.set_tenantid("n-b");
+    a.set_tenantname("beta");
+    a.set_group("g1");
+    a.set_incidentkey("INC-1");
+    Ticket b = makeTicket("b", TICKET_STATE_RESOLVED);
+    b.set_tenantid("n-a");
+    b.set_tenantname("Alpha");
+    b.set_group("g1");
+    b.set_incidentkey("INC-1");
+    Ticket c = makeTicket("c", TICKET_STATE_NEW);
+    c.set_tenantid("n-b");
+    c.set_tenantname("Beta");
+    c.set_incidentkey("INC-1");
+    Ticket d = makeTicket("d", TICKET_STATE_NEW);
+    d.set_tenantid("n-c");
+    Ticket e = makeTicket("e", TICKET_STATE_IN_PROGRESS);
+    e.set_tenantid("n-d");
+    e.set_tenantname("Alph");
+    load({a, b, c, d, e}, 5, {makeGroup("g1", "Field team"), makeGroup("g2", "")});
+
+    // Lower-cased names in code-unit order, a prefix first; the later ticket names the tenant.
+    const std::vector<TenantName> tenants = store->tenants();
+    QStringList order;
+    for (const TenantName &tenant : tenants) {
+      order << tenant.id + "=" + tenant.name;
+    }
+    QCOMPARE(order, (QStringList{"n-d=Alph", "n-a=Alpha", "n-b=Beta", "n-c=n-c"}));
+
+    const auto counts = store->groupCounts();
+    QCOMPARE(counts.value("g1").value(TICKET_STATE_NEW), 1);
+    QCOMPARE(counts.value("g1").value(TICKET_STATE_RESOLVED), 1);
+    QCOMPARE(counts.value("").value(TICKET_STATE_NEW), 2);
+    QCOMPARE(counts.value("").value(TICKET_STATE_IN_PROGRESS), 1);
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(store->newCount(), 3);
+
+    QCOMPARE(store->groupName(""), QStringLiteral("Not routed"));
+    QCOMPARE(store->groupName("g1"), QStringLiteral("Field team"));
+    QCOMPARE(store->groupName("g2"), QStringLiteral("g2"));
+    QCOMPARE(store->groupName("g9"), QStringLiteral("g9"));
+
+    QCOMPARE(store->sameFaultNetworks(a), 2);
+    QCOMPARE(store->sameFaultNetworks(d), 1);
+  }
+
+  void disposeSilencesEveryLateReply() {
+    load(numbered(1000), 1200);
+    open(makeTicket("T1"));
+    store->reload();
+    store->setFilters({.text = "x"});
+    store->refreshDetail("T1");
+    auto outcome = collect(store->addNote("note", false));
+    QSignalSpy changed(store.get(), &DeskStore::changed);
+    int listenerCalls = 0;
+    connect(store.get(), &DeskStore::changed, this, [&] { ++listenerCalls; });
+
+    store->dispose();
+    QVERIFY(store->disposed());
+    api->pending("listGroups")->reply(std::vector<Group>{});
+    drainEvents();
+    while (const auto call = api->pending("listTickets")) {
+      call->reply(page({makeTicket("LATE")}, 1));
+    }
+    api->pending("getTicket")->reply(makeTicket("T1", TICKET_STATE_RESOLVED, 8));
+    api->pending("addNote")->fail(ApiError(10, "changed"));
+    drainEvents();
+    store->applyTicket(makeTicket("PUSHED"));
+    store->select(std::nullopt);
+
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(listenerCalls, 0);
+    QVERIFY(!store->tickets().contains("LATE"));
+    QVERIFY(store->serverMatches().isEmpty());
+    QCOMPARE(store->total(), 1201);
+    QVERIFY(!(**outcome).reloaded);
+    QVERIFY(!api->pending("getTicket"));
+  }
+
+  void replyAfterTheStoreIsGoneIsHarmless() {
+    store->reload();
+    store->select(QStringLiteral("A"));
+    store.reset();
+    api->pending("listGroups")->reply(std::vector<Group>{});
+    api->pending("getTicket")->reply(makeTicket("A"));
+    drainEvents();
+    QVERIFY(!api->pending("listTickets"));
+  }
+};
+
+QTEST_GUILESS_MAIN(DeskStoreTest)
+#include "desk_store_test.moc"
