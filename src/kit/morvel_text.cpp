@@ -10,12 +10,16 @@ namespace norvale {
 
 namespace {
 
+// Every label asks for its style on each paint, so the platform's font is looked up once.
 QFont systemFont() {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  f.setUnderline(false);
-  f.setStrikeOut(false);
-  f.setOverline(false);
-  return f;
+  static const QFont font = [] {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    f.setOverline(false);
+    return f;
+  }();
+  return font;
 }
 
 MorvelTextStyle make(int size, qreal spacing, QColor color, std::optional<int> weight) {
