@@ -1,6 +1,7 @@
 #include "fake_desk_api.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace norvale::test {
 
@@ -25,7 +26,9 @@ void FakeWatch::add(Item item) {
   }
   terminated_ = !std::holds_alternative<DeskEvent>(item);
   items_.push_back(std::move(item));
-  Q_EMIT changed();
+  if (const std::shared_ptr<FakeWakeUp> wakeUp = std::exchange(wakeUp_, nullptr)) {
+    wakeUp->fire();
+  }
 }
 
 void FakeWatch::push(DeskEvent event) {
@@ -64,7 +67,9 @@ void FakeWatch::cancel() {
 
 QCoro::Task<std::optional<DeskEvent>> FakeWatch::next(std::shared_ptr<FakeWatch> self) {
   while (self->items_.empty()) {
-    co_await qCoro(self.get(), &FakeWatch::changed);
+    const auto wakeUp = std::make_shared<FakeWakeUp>();
+    self->wakeUp_ = wakeUp;
+    co_await qCoro(wakeUp.get(), &FakeWakeUp::fired);
   }
   Item &front = self->items_.front();
   if (const auto *error = std::get_if<ApiError>(&front)) {

@@ -64,6 +64,26 @@ private:
   std::optional<ApiError> error_;
 };
 
+// Wakes one waiting read of a FakeWatch; fires at most once. (QCoro's signal awaiter must not see a
+// signal that is emitted again before the first emission has been delivered.)
+class FakeWakeUp : public QObject {
+  Q_OBJECT
+
+public:
+  void fire() {
+    if (!fired_) {
+      fired_ = true;
+      Q_EMIT fired();
+    }
+  }
+
+Q_SIGNALS:
+  void fired();
+
+private:
+  bool fired_ = false;
+};
+
 // One watch call, driven by the test event by event.
 class FakeWatch : public QObject {
   Q_OBJECT
@@ -85,15 +105,13 @@ public:
   QCoro::Task<std::optional<morvel::care::v1::DeskEvent>> next(std::shared_ptr<FakeWatch> self);
   void cancel();
 
-Q_SIGNALS:
-  void changed();
-
 private:
   struct End {};
   using Item = std::variant<morvel::care::v1::DeskEvent, End, ApiError>;
   void add(Item item);
 
   std::deque<Item> items_;
+  std::shared_ptr<FakeWakeUp> wakeUp_;
   bool terminated_ = false;
   bool cancelled_ = false;
 };

@@ -144,7 +144,8 @@ QCoro::Task<> DeskStore::reload() {
   std::optional<ApiError> failure;
   try {
     groups = co_await api->listGroups();
-    if (!self) {
+    if (!self || disposed_) {
+      // The session has ended: its channel is closed, so there is nothing left to ask.
       co_return;
     }
     QCoro::Task<DeskListTicketsResponse> listing = api->listTickets(request);
