@@ -24,10 +24,13 @@
 #include "kit/morvel_theme.h"
 #include "kit/morvel_two_line_cell.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace norvale {
@@ -114,6 +117,28 @@ QWidget *buttons() {
   }
   g->setColumnStretch(6, 1);
   return grid;
+}
+
+// Buttons held in the states a pointer or the keyboard puts them in: hovered, pressed, focused.
+QWidget *interactionStates() {
+  QList<QWidget *> shown;
+  for (MorvelButtonKind kind : {MorvelButtonKind::primary, MorvelButtonKind::secondary}) {
+    auto *hovered = new MorvelButton("Hovered", kind, [] {});
+    auto *pressed = new MorvelButton("Pressed", kind, [] {});
+    shown << hovered << pressed;
+    QTimer::singleShot(0, hovered, [hovered, pressed] {
+      QHoverEvent enter(QEvent::HoverEnter, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
+      QApplication::sendEvent(hovered, &enter);
+      QApplication::sendEvent(pressed, &enter);
+      QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(pressed, &down);
+    });
+  }
+  auto *focused = new MorvelButton("Keyboard focus", MorvelButtonKind::secondary, [] {});
+  QTimer::singleShot(100, focused, [focused] { focused->setFocus(Qt::TabFocusReason); });
+  shown << focused;
+  return row(shown);
 }
 
 QWidget *fields() {
@@ -315,6 +340,7 @@ MorvelApp *buildKitGallery() {
                          at, 180);
   });
   column->addWidget(section("Buttons", buttons()));
+  column->addWidget(section("Interaction states", interactionStates()));
   column->addWidget(section("Fields", fields()));
   column->addWidget(section("Choices", choices()));
   column->addWidget(section("Sheets and menus", row({sheetButton, menuButton})));
