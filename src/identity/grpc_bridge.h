@@ -30,6 +30,11 @@ void postToUiThread(std::function<void()> step);
 
 GrpcError toGrpcError(const grpc::Status &status);
 
+// How many stream readers are alive: each lives from its call's start to the "done" step on the UI
+// thread. Tests check that it falls back to zero.
+int liveStreamReaders();
+void countStreamReader(int delta);
+
 // One unary call: its context, request and reply stay alive until both the caller and gRPC are done.
 template <class Request, class Reply> struct UnaryCall {
   grpc::ClientContext context;
@@ -129,7 +134,10 @@ template <class Request, class Message> class StreamReader : public grpc::Client
 public:
   StreamReader(std::shared_ptr<grpc::ClientContext> context, Request request,
                std::weak_ptr<StreamInbox<Message>> inbox)
-      : context_(std::move(context)), request_(std::move(request)), inbox_(std::move(inbox)) {}
+      : context_(std::move(context)), request_(std::move(request)), inbox_(std::move(inbox)) {
+    countStreamReader(1);
+  }
+  ~StreamReader() override { countStreamReader(-1); }
 
   grpc::ClientContext *context() const { return context_.get(); }
   const Request *request() const { return &request_; }

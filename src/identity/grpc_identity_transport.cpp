@@ -43,20 +43,26 @@ QCoro::Task<LoginResponse> GrpcIdentityTransport::login(QString username, QStrin
   call->request.set_totp(code.toStdString());
   applyOptions(call->context, std::nullopt);
   auto stub = stubOn(*channel_);
-  co_return co_await runUnary<LoginRequest, LoginResponse>(
-      std::move(call), [stub](auto *context, auto *request, auto *reply, auto done) {
-        stub->async()->Login(context, request, reply, std::move(done));
-      });
+  // Lambdas stay out of co_await expressions: GCC 12 destroys such a temporary twice.
+  UnaryStarter<LoginRequest, LoginResponse> start = [stub](auto *context, auto *request, auto *reply,
+                                                           auto done) {
+    stub->async()->Login(context, request, reply, std::move(done));
+  };
+  QCoro::Task<LoginResponse> reply = runUnary<LoginRequest, LoginResponse>(std::move(call), std::move(start));
+  co_return co_await std::move(reply);
 }
 
 QCoro::Task<void> GrpcIdentityTransport::logout(QString token) {
   auto call = std::make_shared<UnaryCall<LogoutRequest, LogoutResponse>>();
   applyOptions(call->context, token);
   auto stub = stubOn(*channel_);
-  co_await runUnary<LogoutRequest, LogoutResponse>(
-      std::move(call), [stub](auto *context, auto *request, auto *reply, auto done) {
-        stub->async()->Logout(context, request, reply, std::move(done));
-      });
+  UnaryStarter<LogoutRequest, LogoutResponse> start = [stub](auto *context, auto *request, auto *reply,
+                                                             auto done) {
+    stub->async()->Logout(context, request, reply, std::move(done));
+  };
+  QCoro::Task<LogoutResponse> reply =
+      runUnary<LogoutRequest, LogoutResponse>(std::move(call), std::move(start));
+  co_await std::move(reply);
 }
 
 } // namespace norvale

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <grpcpp/create_channel.h>
+#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/client_interceptor.h>
 
 namespace norvale {
@@ -88,6 +89,33 @@ private:
   UpdateChannel::UpdaterSource source_;
 };
 
+// grpc 1.51 on Linux runs the callbacks of all channels on one shared completion queue, which it
+// tears down when the last channel that used it is destroyed. Destroying that channel while a
+// callback is still returning (we free calls on the UI thread as soon as their result is posted)
+// frees the queue twice. A channel that has used the queue and lives as long as the process keeps
+// the queue up.
+void holdCallbackQueue() {
+  struct Anchor {
+    std::shared_ptr<grpc::Channel> channel;
+    grpc::ClientContext context;
+    grpc::ByteBuffer request;
+    grpc::ByteBuffer response;
+  };
+  static Anchor *const anchor = [] {
+    auto *held = new Anchor;
+    const grpc::Slice empty;
+    held->request = grpc::ByteBuffer(&empty, 1);
+    held->channel = grpc::CreateChannel("127.0.0.1:9", grpc::InsecureChannelCredentials());
+    // Already past its deadline: the call ends at once and never connects.
+    held->context.set_deadline(std::chrono::system_clock::now());
+    grpc::GenericStub stub(held->channel);
+    stub.UnaryCall(&held->context, "/norvale.Anchor/Hold", grpc::StubOptions(), &held->request,
+                   &held->response, [](const grpc::Status &) {});
+    return held;
+  }();
+  (void)anchor;
+}
+
 } // namespace
 
 std::shared_ptr<UpdateSignalSink> UpdateChannel::defaultSink() {
@@ -129,6 +157,7 @@ void UpdateChannel::shutdown() {
 }
 
 std::shared_ptr<grpc::Channel> UpdateChannel::makeChannel() const {
+  holdCallbackQueue();
   std::vector<std::unique_ptr<grpc::experimental::ClientInterceptorFactoryInterface>> interceptors;
   interceptors.push_back(std::make_unique<SignalInterceptorFactory>(updaterSource_));
   return grpc::experimental::CreateCustomChannelWithInterceptors(target_, credentials_, arguments_,

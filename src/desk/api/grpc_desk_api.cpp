@@ -33,10 +33,13 @@ QCoro::Task<Reply> run(DeskCall<Request, Reply> desk,
     if (!desk.stub) {
       throw GrpcError(14, kShutdownMessage);
     }
-    co_return co_await runUnary<Request, Reply>(
-        desk.call, [stub = desk.stub, method](auto *context, auto *request, auto *reply, auto done) {
-          method(*stub, context, request, reply, std::move(done));
-        });
+    // Lambdas stay out of co_await expressions: GCC 12 destroys such a temporary twice.
+    UnaryStarter<Request, Reply> start = [stub = desk.stub, method](auto *context, auto *request, auto *reply,
+                                                                    auto done) {
+      method(*stub, context, request, reply, std::move(done));
+    };
+    QCoro::Task<Reply> reply = runUnary<Request, Reply>(desk.call, std::move(start));
+    co_return co_await std::move(reply);
   } catch (...) {
     failure = std::current_exception();
   }
