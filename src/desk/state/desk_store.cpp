@@ -4,6 +4,7 @@
 #include "desk/state/detached.h"
 #include "desk/state/rules.h"
 #include "desk/state/ticket_query.h"
+#include "desk/state/timestamps.h"
 
 #include <QPointer>
 
@@ -40,19 +41,40 @@ std::vector<TicketPtr> DeskStore::visible() const {
            (group.empty() || ticket.group() == group) && query.matches(ticket);
   };
 
-  std::vector<TicketPtr> result;
+  // Sorted in inboxOrder, with each ticket's sort key read once up front: comparing through the
+  // pointers costs a cache miss per comparison, several times the whole walk for a large inbox.
+  struct Keyed {
+    bool isNew;
+    qint64 time;
+    const TicketPtr *ticket;
+  };
+  std::vector<Keyed> kept;
+  const auto keep = [&](const TicketPtr &ticket) {
+    const bool isNew = ticket->state() == morvel::care::v1::TICKET_STATE_NEW;
+    kept.push_back({isNew, timestampMicros(isNew ? ticket->openedat() : ticket->updatedat()), &ticket});
+  };
   for (const TicketPtr &ticket : tickets_.values()) {
     if (passes(*ticket)) {
-      result.push_back(ticket);
+      keep(ticket);
     }
   }
   for (const TicketPtr &ticket : serverMatches_.values()) {
     if (!tickets_.contains(ticket->id()) && passes(*ticket)) {
-      result.push_back(ticket);
+      keep(ticket);
     }
   }
-  std::sort(result.begin(), result.end(),
-            [](const TicketPtr &a, const TicketPtr &b) { return inboxOrder(*a, *b) < 0; });
+  std::sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
+    if (a.isNew != b.isNew) {
+      return a.isNew;
+    }
+    return a.isNew ? a.time < b.time : a.time > b.time;
+  });
+
+  std::vector<TicketPtr> result;
+  result.reserve(kept.size());
+  for (const Keyed &entry : kept) {
+    result.push_back(*entry.ticket);
+  }
   return result;
 }
 

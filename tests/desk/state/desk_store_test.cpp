@@ -1,4 +1,5 @@
 #include "desk/state/desk_store.h"
+#include "desk/state/rules.h"
 
 #include "event_loop.h"
 #include "fake_desk_api.h"
@@ -286,6 +287,26 @@ private Q_SLOTS:
     QVERIFY(store->tenant().isEmpty());
     store->setFilters({.groupId = "", .text = " YOUNG"});
     QCOMPARE(ids(store->visible()), QStringList{"youngNew"});
+  }
+
+  void visibleFollowsTheInboxOrderOverAMixedDesk() {
+    std::vector<Ticket> tickets;
+    for (int i = 0; i < 300; ++i) {
+      Ticket ticket = makeTicket("T" + std::to_string(i), static_cast<TicketState>(1 + (i * 7) % 6));
+      // Few distinct instants, so that ties and sub-microsecond differences occur.
+      ticket.mutable_openedat()->set_seconds(1'000 + (i * 13) % 17);
+      ticket.mutable_openedat()->set_nanos((i * 389) % 3'000);
+      ticket.mutable_updatedat()->set_seconds(2'000 + (i * 11) % 19);
+      ticket.mutable_updatedat()->set_nanos((i * 577) % 3'000);
+      tickets.push_back(ticket);
+    }
+    load(tickets, 300);
+    store->setFilters({.state = StateFilter::all});
+    const std::vector<TicketPtr> visible = store->visible();
+    QCOMPARE(visible.size(), size_t(300));
+    for (size_t i = 1; i < visible.size(); ++i) {
+      QVERIFY2(inboxOrder(*visible[i - 1], *visible[i]) <= 0, qPrintable(QString::number(i)));
+    }
   }
 
   void pushes_data() {
