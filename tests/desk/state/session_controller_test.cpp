@@ -465,6 +465,8 @@ private Q_SLOTS:
     QCOMPARE(api->closeCount(), 1);
     QVERIFY(api->lastWatch()->isCancelled());
     QCOMPARE(changes_->count(), before + 1);
+    // An identity service that answered in time leaves no sign-out timer behind.
+    QCOMPARE(clock_->pendingTimers(), 0);
   }
 
   void signOutGivesASilentIdentityServiceThreeSeconds() {
