@@ -179,13 +179,15 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
 }
 
 void WatchController::handleEvent(const morvel::care::v1::DeskEvent &event, bool firstOfConnection) {
+  const QPointer<WatchController> self(this);
   live();
   if (event.kind_case() == morvel::care::v1::DeskEvent::kResync || firstOfConnection) {
     if (onResync_) {
       onResync_();
     }
   }
-  if (event.has_ticket() && onTicket_) {
+  // The reload may have ended the session and, with it, this controller.
+  if (self && event.has_ticket() && onTicket_) {
     onTicket_(event.ticket());
   }
 }
