@@ -234,6 +234,22 @@ private Q_SLOTS:
     QCOMPARE(failureOf(watch->next())->code(), 14);
     QCOMPARE(failureOf(std::move(running))->code(), 4);
   }
+
+  void callsOutliveTheirApi() {
+    server->setScript(
+        {.neverAnswer = true, .watchPause = std::chrono::milliseconds(5), .watchEndless = true});
+    int expired = 0;
+    auto desk = api([&expired] { ++expired; }, std::chrono::milliseconds(200));
+    desk->setToken(QStringLiteral("tok"));
+    QCoro::Task<DeskSession> running = desk->getDeskSession();
+    auto watch = desk->watch();
+    desk.reset();
+    // The call ends as its deadline says, on its own state; the watch goes on until cancelled.
+    QCOMPARE(failureOf(std::move(running))->code(), 4);
+    watch->cancel();
+    QCOMPARE(failureOf(watch->next())->code(), 1);
+    QCOMPARE(expired, 0);
+  }
 };
 
 QTEST_GUILESS_MAIN(DeskApiChannelTest)
