@@ -118,20 +118,24 @@ bool DeskdFixture::start(const QStringList &extraArguments) {
   return false;
 }
 
-void DeskdFixture::stop() {
+bool DeskdFixture::stop() {
   if (!server_) {
-    return;
+    return true;
   }
+  bool clean = true;
   if (server_->state() != QProcess::NotRunning) {
     server_->terminate();
-    if (!server_->waitForFinished(kStopTimeoutMs)) {
+    clean = server_->waitForFinished(kStopTimeoutMs);
+    if (!clean) {
       server_->kill();
       server_->waitForFinished(kStopTimeoutMs);
     }
   }
+  clean = clean && server_->exitStatus() == QProcess::NormalExit && server_->exitCode() == 0;
   server_.reset();
   deskPort_ = 0;
   identityPort_ = 0;
+  return clean;
 }
 
 DeskdAccount DeskdFixture::account(const QString &kind) const {

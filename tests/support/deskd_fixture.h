@@ -43,8 +43,9 @@ public:
   // False on failure, with the reason in error().
   bool start(const QStringList &extraArguments = {});
   // Stops the server (SIGTERM, then SIGKILL after a few seconds); start() may be called again, with
-  // the same data folder and new ports.
-  void stop();
+  // the same data folder and new ports. True when the server ended by itself on SIGTERM, with
+  // status 0, or was not running.
+  bool stop();
   bool isRunning() const;
   QString error() const { return error_; }
 

@@ -3,6 +3,7 @@
 
 #include "event_loop.h"
 #include "fake_desk_api.h"
+#include "task_helpers.h"
 #include "ticket_fixtures.h"
 
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 
 using namespace norvale;
 using namespace morvel::care::v1;
+using norvale::test::collect;
 using norvale::test::drainEvents;
 using norvale::test::FakeDeskApi;
 using norvale::test::makeGroup;
@@ -38,24 +40,6 @@ Ticket withEvent(Ticket ticket) {
   TicketEvent *event = ticket.add_events();
   event->set_text("opened");
   return ticket;
-}
-
-// Runs a task to its end while the test answers the fake's calls elsewhere.
-template <typename T> std::shared_ptr<std::optional<T>> collect(QCoro::Task<T> task) {
-  auto result = std::make_shared<std::optional<T>>();
-  [](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
-    *into = co_await std::move(running);
-  }(std::move(task), result);
-  return result;
-}
-
-std::shared_ptr<bool> collect(QCoro::Task<> task) {
-  auto finished = std::make_shared<bool>(false);
-  [](QCoro::Task<> running, std::shared_ptr<bool> into) -> QCoro::Task<> {
-    co_await std::move(running);
-    *into = true;
-  }(std::move(task), finished);
-  return finished;
 }
 
 } // namespace

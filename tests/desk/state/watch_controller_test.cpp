@@ -5,6 +5,7 @@
 #include "event_loop.h"
 #include "fake_clock.h"
 #include "fake_desk_api.h"
+#include "task_helpers.h"
 #include "ticket_fixtures.h"
 
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 using namespace norvale;
 using namespace morvel::care::v1;
 using namespace std::chrono_literals;
+using norvale::test::collect;
 using norvale::test::drainEvents;
 using norvale::test::FakeClock;
 using norvale::test::FakeDeskApi;
@@ -28,15 +30,6 @@ std::vector<long long> inMilliseconds(const std::vector<Clock::Duration> &delays
     result.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
   }
   return result;
-}
-
-std::shared_ptr<bool> collect(QCoro::Task<> task) {
-  auto finished = std::make_shared<bool>(false);
-  [](QCoro::Task<> running, std::shared_ptr<bool> into) -> QCoro::Task<> {
-    co_await std::move(running);
-    *into = true;
-  }(std::move(task), finished);
-  return finished;
 }
 
 } // namespace

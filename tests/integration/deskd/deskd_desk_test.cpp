@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace morvel::care::v1;
 using norvale::test::DeskdClient;
@@ -376,6 +378,27 @@ private Q_SLOTS:
     cleared->AddMetadata("x-morvel-app", "norvale/1.0.0+9");
     QVERIFY(desk->GetDeskSession(cleared.get(), GetDeskSessionRequest(), &session).ok());
     QVERIFY(cleared->GetServerInitialMetadata().count("x-morvel-app-latest") == 0);
+  }
+
+  // Last: it stops the shared server. SIGTERM ends the open watches and the server stops by itself.
+  void stopsCleanlyWhileWatchesAreOpen() {
+    auto desk = client_->desk();
+    std::vector<std::unique_ptr<grpc::ClientContext>> contexts;
+    std::vector<std::unique_ptr<grpc::ClientReader<DeskEvent>>> watches;
+    for (int i = 0; i < 3; ++i) {
+      contexts.push_back(std::make_unique<grpc::ClientContext>());
+      contexts.back()->AddMetadata("authorization", "Bearer " + dispatcher_);
+      watches.push_back(desk->Watch(contexts.back().get(), DeskWatchRequest()));
+      DeskEvent first;
+      QVERIFY(watches.back()->Read(&first));
+    }
+    QVERIFY(deskd_.stop());
+    for (auto &watch : watches) {
+      DeskEvent event;
+      while (watch->Read(&event)) {
+      }
+      QVERIFY(!watch->Finish().ok());
+    }
   }
 
 private:
