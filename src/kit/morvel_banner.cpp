@@ -1,4 +1,5 @@
 #include "kit/morvel_banner.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
@@ -46,10 +47,7 @@ QColor MorvelBanner::borderColor() const {
 
 void MorvelBanner::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(borderColor(), 1));
-  p.setBrush(backgroundColor());
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  paintMorvelOutlinedBox(p, rect(), backgroundColor(), borderColor(), 6);
 }
 
 } // namespace norvale

@@ -1,4 +1,5 @@
 #include "kit/morvel_menu.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
 #include "kit/morvel_layer.h"
@@ -108,10 +109,9 @@ protected:
   void paintEvent(QPaintEvent *) override {
     const MorvelPalette &pal = MorvelTheme::of(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.separator, 1));
-    p.setBrush(pal.isDark() ? QColor::fromRgba(0xFF3A3A3C) : QColor::fromRgba(0xFFF7F7F7));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintMorvelOutlinedBox(p, rect(),
+                           pal.isDark() ? QColor::fromRgba(0xFF3A3A3C) : QColor::fromRgba(0xFFF7F7F7),
+                           pal.separator, 8);
   }
 
 private:

@@ -1,4 +1,5 @@
 #include "kit/morvel_search_field.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_icon.h"
@@ -108,10 +109,7 @@ void MorvelSearchField::restyle() {
 void MorvelSearchField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(pal.separator, 1));
-  p.setBrush(pal.control);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
   paintMorvelGlyph(p, QRectF(6, 0, kGlyph, height()), MorvelIcons::search, kGlyph, pal.textTertiary);
 }
 

@@ -25,7 +25,7 @@ MorvelSegmentedBase::MorvelSegmentedBase(QWidget *parent) : QWidget(parent) {
   morvelFollowTheme(this, [this] { updateGeometry(); });
 }
 
-void MorvelSegmentedBase::setSegments(QStringList labels, int current) {
+void MorvelSegmentedBase::showChoices(QStringList labels, int current) {
   const bool sameLabels = labels == labels_;
   const int previous = current_;
   labels_ = std::move(labels);
@@ -85,7 +85,7 @@ void MorvelSegmentedBase::mouseReleaseEvent(QMouseEvent *e) {
     return;
   for (int i = 0; i < labels_.size(); ++i) {
     if (segmentRect(i).contains(e->position())) {
-      segmentChosen(i);
+      choiceMade(i);
       return;
     }
   }

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "kit/morvel_choices.h"
+
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-#include <optional>
-#include <utility>
-#include <vector>
 
 class QVariantAnimation;
 
@@ -27,8 +25,8 @@ public:
   QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-  void setSegments(QStringList labels, int current);
-  virtual void segmentChosen(int index) = 0;
+  void showChoices(QStringList labels, int current);
+  virtual void choiceMade(int index) = 0;
 
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -40,45 +38,18 @@ private:
   QPointer<QVariantAnimation> slide_;
 };
 
-// A choice among a few values shown as segments. It keeps no selection of its own: it marks the
-// segment of `value` (none when value is absent or not an option) and reports choices.
-template <typename V> class MorvelSegmented : public MorvelSegmentedBase {
+// A choice among a few values shown as segments, with a thumb under the marked one.
+template <typename V> class MorvelSegmented : public MorvelChoices<V, MorvelSegmentedBase> {
 public:
-  using Options = std::vector<std::pair<V, QString>>;
+  using Options = typename MorvelChoices<V, MorvelSegmentedBase>::Options;
 
-  explicit MorvelSegmented(QWidget *parent = nullptr) : MorvelSegmentedBase(parent) {}
+  explicit MorvelSegmented(QWidget *parent = nullptr) : MorvelChoices<V, MorvelSegmentedBase>(parent) {}
   MorvelSegmented(Options options, std::optional<V> value, std::function<void(const V &)> onChanged,
                   QWidget *parent = nullptr)
-      : MorvelSegmentedBase(parent), onChanged_(std::move(onChanged)) {
-    set(std::move(options), std::move(value));
+      : MorvelChoices<V, MorvelSegmentedBase>(parent) {
+    this->setOnChanged(std::move(onChanged));
+    this->set(std::move(options), std::move(value));
   }
-
-  void set(Options options, std::optional<V> value) {
-    options_ = std::move(options);
-    value_ = std::move(value);
-    QStringList labels;
-    int current = -1;
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-      labels << options_[i].second;
-      if (value_ && options_[i].first == *value_ && current < 0)
-        current = int(i);
-    }
-    setSegments(labels, current);
-  }
-  void setValue(std::optional<V> value) { set(options_, std::move(value)); }
-  void setOnChanged(std::function<void(const V &)> onChanged) { onChanged_ = std::move(onChanged); }
-  const std::optional<V> &value() const { return value_; }
-
-protected:
-  void segmentChosen(int index) override {
-    if (onChanged_ && index >= 0 && index < int(options_.size()))
-      onChanged_(options_[std::size_t(index)].first);
-  }
-
-private:
-  Options options_;
-  std::optional<V> value_;
-  std::function<void(const V &)> onChanged_;
 };
 
 } // namespace norvale

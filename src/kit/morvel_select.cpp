@@ -1,4 +1,5 @@
 #include "kit/morvel_select.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
 #include "kit/morvel_text.h"
@@ -33,7 +34,7 @@ void MorvelSelectBase::setBoxWidth(int width) {
   setFixedWidth(width);
 }
 
-void MorvelSelectBase::setEntries(QStringList labels, int current) {
+void MorvelSelectBase::showChoices(QStringList labels, int current) {
   labels_ = std::move(labels);
   current_ = current;
   update();
@@ -69,7 +70,7 @@ QList<MorvelMenuItem> MorvelSelectBase::menuItems() {
       item.icon = MorvelIcons::check;
     item.onChosen = [self, i] {
       if (self)
-        self->entryChosen(i);
+        self->choiceMade(i);
     };
     items.append(item);
   }
@@ -89,10 +90,7 @@ void MorvelSelectBase::mouseReleaseEvent(QMouseEvent *e) {
 void MorvelSelectBase::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(pal.separator, 1));
-  p.setBrush(pal.control);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
   const MorvelTextStyle s = MorvelText::body(this, shownColor());
   const QFontMetricsF fm(s.font);
   const qreal textW = width() - 8 - 8 - 6 - kChevron;

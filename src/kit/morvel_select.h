@@ -1,12 +1,11 @@
 #pragma once
 
+#include "kit/morvel_choices.h"
 #include "kit/morvel_menu.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace norvale {
 
@@ -35,8 +34,8 @@ public:
   QSize sizeHint() const override;
 
 protected:
-  void setEntries(QStringList labels, int current);
-  virtual void entryChosen(int index) = 0;
+  void showChoices(QStringList labels, int current);
+  virtual void choiceMade(int index) = 0;
 
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -48,45 +47,20 @@ private:
   int width_ = 170;
 };
 
-template <typename V> class MorvelSelect : public MorvelSelectBase {
+// A drop-down choice: the box shows the marked option's label, or the placeholder.
+template <typename V> class MorvelSelect : public MorvelChoices<V, MorvelSelectBase> {
 public:
-  using Options = std::vector<std::pair<V, QString>>;
+  using Options = typename MorvelChoices<V, MorvelSelectBase>::Options;
 
-  explicit MorvelSelect(QWidget *parent = nullptr) : MorvelSelectBase(parent) {}
+  explicit MorvelSelect(QWidget *parent = nullptr) : MorvelChoices<V, MorvelSelectBase>(parent) {}
   MorvelSelect(Options options, std::optional<V> value, std::function<void(const V &)> onChanged,
                const QString &placeholder, int width, QWidget *parent = nullptr)
-      : MorvelSelectBase(parent), onChanged_(std::move(onChanged)) {
-    setPlaceholder(placeholder);
-    setBoxWidth(width);
-    set(std::move(options), std::move(value));
+      : MorvelChoices<V, MorvelSelectBase>(parent) {
+    this->setOnChanged(std::move(onChanged));
+    this->setPlaceholder(placeholder);
+    this->setBoxWidth(width);
+    this->set(std::move(options), std::move(value));
   }
-
-  void set(Options options, std::optional<V> value) {
-    options_ = std::move(options);
-    value_ = std::move(value);
-    QStringList labels;
-    int current = -1;
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-      labels << options_[i].second;
-      if (value_ && options_[i].first == *value_ && current < 0)
-        current = int(i);
-    }
-    setEntries(labels, current);
-  }
-  void setValue(std::optional<V> value) { set(options_, std::move(value)); }
-  void setOnChanged(std::function<void(const V &)> onChanged) { onChanged_ = std::move(onChanged); }
-  const std::optional<V> &value() const { return value_; }
-
-protected:
-  void entryChosen(int index) override {
-    if (onChanged_ && index >= 0 && index < int(options_.size()))
-      onChanged_(options_[std::size_t(index)].first);
-  }
-
-private:
-  Options options_;
-  std::optional<V> value_;
-  std::function<void(const V &)> onChanged_;
 };
 
 } // namespace norvale

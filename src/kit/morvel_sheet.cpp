@@ -1,4 +1,5 @@
 #include "kit/morvel_sheet.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
 #include "kit/morvel_editor_style.h"
@@ -109,10 +110,7 @@ int MorvelSheet::heightForWidth(int) const {
 void MorvelSheet::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(pal.separator, 1));
-  p.setBrush(pal.window);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  paintMorvelOutlinedBox(p, rect(), pal.window, pal.separator, 12);
 }
 
 QCoro::Task<std::optional<QVariant>> showMorvelSheetValue(QWidget *context,

@@ -1,4 +1,5 @@
 #include "kit/morvel_text_field.h"
+#include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_text.h"
@@ -176,10 +177,7 @@ void MorvelTextField::changeEvent(QEvent *e) {
 void MorvelTextField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(pal.separator, 1));
-  p.setBrush(isEnabled() ? pal.control : pal.surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  paintMorvelOutlinedBox(p, rect(), isEnabled() ? pal.control : pal.surface, pal.separator, 6);
 }
 
 } // namespace norvale
