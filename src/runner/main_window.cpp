@@ -8,7 +8,6 @@
 namespace norvale {
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
-  registerSecureStore();
   setCentralWidget(createAppView(this));
   setMinimumSize(kMinimumSize);
   resize(kFirstContentSize);
@@ -18,6 +17,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     move(frame.topLeft());
   }
   setWindowTitle(QStringLiteral("Norvale"));
+  // The saved-session store looks the secure store up when it is used, so registering it last,
+  // after the root view exists, is in time.
+  registerSecureStore();
 }
 
 } // namespace norvale
