@@ -114,7 +114,10 @@ void TicketRepository::load() {
     t.set_incidentkey(rows.text(14));
     setMicros(t.mutable_openedat(), rows.integer(15));
     setMicros(t.mutable_updatedat(), rows.integer(16));
-    setMicros(t.mutable_resolvedat(), rows.integer(17));
+    // An open ticket has no resolvedAt at all; a restart must not turn that into an empty one.
+    if (const std::int64_t resolved = rows.integer(17); resolved != 0) {
+      setMicros(t.mutable_resolvedat(), resolved);
+    }
     t.set_version(rows.integer(18));
     t.set_openedby(rows.text(19));
     nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
