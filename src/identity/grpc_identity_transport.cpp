@@ -4,6 +4,8 @@
 
 #include "morvel/identity/v1/auth.grpc.pb.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 namespace norvale {
 
 namespace {
@@ -17,7 +19,7 @@ using morvel::identity::v1::LogoutResponse;
 std::shared_ptr<AuthService::Stub> stubOn(UpdateChannel &channel) {
   std::shared_ptr<grpc::Channel> current = channel.channel();
   if (!current) {
-    throw GrpcError(14, "Channel shutdown");
+    throw GrpcError(grpc::StatusCode::UNAVAILABLE, "Channel shutdown");
   }
   return AuthService::NewStub(current);
 }

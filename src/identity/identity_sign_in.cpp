@@ -1,9 +1,11 @@
 #include "identity/identity_sign_in.h"
 
-#include "identity/grpc_code_name.h"
 #include "identity/grpc_error.h"
 #include "identity/grpc_identity_transport.h"
+#include "identity/grpc_status_text.h"
 #include "identity/identity_channel.h"
+
+#include <grpcpp/support/status_code_enum.h>
 
 namespace norvale {
 
@@ -13,12 +15,13 @@ IdentityResult failureResult(const std::exception_ptr &failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const GrpcError &error) {
-    if (error.code() == 14 || error.code() == 4) {
+    if (error.code() == grpc::StatusCode::UNAVAILABLE ||
+        error.code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
       return IdentityUnavailable{};
     }
     const QString message = QString::fromStdString(error.message());
     return IdentityRefused{message.isEmpty() ? grpcCodeName(error.code()) : message,
-                           error.code() == 16 && message.toLower().contains(QLatin1String("second factor"))};
+                           isSecondFactorRefusal(error.code(), message)};
   } catch (...) {
     return IdentityUnavailable{};
   }

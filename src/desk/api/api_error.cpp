@@ -1,7 +1,9 @@
 #include "desk/api/api_error.h"
 
-#include "identity/grpc_code_name.h"
 #include "identity/grpc_error.h"
+#include "identity/grpc_status_text.h"
+
+#include <grpcpp/support/status_code_enum.h>
 
 namespace norvale {
 
@@ -9,7 +11,7 @@ ApiError::ApiError(int code, QString message)
     : code_(code), message_(std::move(message)), what_(message_.toStdString()) {}
 
 bool ApiError::isSecondFactorRequired() const {
-  return code_ == 16 && message_.toLower().contains(QLatin1String("second factor"));
+  return isSecondFactorRefusal(code_, message_);
 }
 
 QString ApiError::codeName(int code) {
@@ -18,7 +20,7 @@ QString ApiError::codeName(int code) {
 
 ApiError ApiError::fromGrpc(int code, const QString &message) {
   const QString text = message.isEmpty() ? codeName(code) : message;
-  if (code == 14) {
+  if (code == grpc::StatusCode::UNAVAILABLE) {
     return ApiError(code, QStringLiteral("Cannot reach the server (%1).").arg(text));
   }
   return ApiError(code, text);
@@ -32,9 +34,9 @@ ApiError ApiError::from(const std::exception_ptr &failure) {
   } catch (const GrpcError &error) {
     return fromGrpc(error.code(), QString::fromStdString(error.message()));
   } catch (const std::exception &error) {
-    return ApiError(2, QString::fromUtf8(error.what()));
+    return ApiError(grpc::StatusCode::UNKNOWN, QString::fromUtf8(error.what()));
   } catch (...) {
-    return ApiError(2, QStringLiteral("Unknown error"));
+    return ApiError(grpc::StatusCode::UNKNOWN, QStringLiteral("Unknown error"));
   }
 }
 

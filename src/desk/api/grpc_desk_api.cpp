@@ -5,6 +5,8 @@
 #include "desk/api/grpc_desk_event_stream.h"
 #include "identity/grpc_bridge.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 namespace norvale {
 
 namespace {
@@ -31,7 +33,7 @@ QCoro::Task<Reply> run(DeskCall<Request, Reply> desk,
   std::exception_ptr failure;
   try {
     if (!desk.stub) {
-      throw GrpcError(14, kShutdownMessage);
+      throw GrpcError(grpc::StatusCode::UNAVAILABLE, kShutdownMessage);
     }
     // Lambdas stay out of co_await expressions: GCC 12 destroys such a temporary twice.
     UnaryStarter<Request, Reply> start = [stub = desk.stub, method](auto *context, auto *request, auto *reply,
@@ -44,7 +46,7 @@ QCoro::Task<Reply> run(DeskCall<Request, Reply> desk,
     failure = std::current_exception();
   }
   const ApiError error = ApiError::from(failure);
-  if (error.code() == 16 && desk.tokened && desk.onExpired) {
+  if (error.code() == grpc::StatusCode::UNAUTHENTICATED && desk.tokened && desk.onExpired) {
     desk.onExpired();
   }
   throw error;

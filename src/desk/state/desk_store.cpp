@@ -6,6 +6,8 @@
 #include "desk/state/ticket_query.h"
 #include "desk/state/timestamps.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include <QPointer>
 
 #include <algorithm>
@@ -180,7 +182,7 @@ QCoro::Task<> DeskStore::reload() {
   }
 
   if (failure) {
-    if (failure->code() == 7) {
+    if (failure->code() == grpc::StatusCode::PERMISSION_DENIED) {
       noRole_ = true;
     }
     loadError_ = failure->message();
@@ -440,11 +442,11 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
     co_return ActionOutcome{true, std::nullopt, false};
   }
   switch (failure->code()) {
-  case 10:
+  case grpc::StatusCode::ABORTED:
     startDetached(refreshDetail(QString::fromStdString(target.id())));
     notify();
     co_return ActionOutcome{false, deskmessages::changedMeanwhile(), true};
-  case 7:
+  case grpc::StatusCode::PERMISSION_DENIED:
     readOnly_ = true;
     notify();
     co_return ActionOutcome{false, deskmessages::mayNotChange(), false};

@@ -6,6 +6,8 @@
 
 #include "norvale/build_settings.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include <QPointer>
 
 #include <exception>
@@ -15,20 +17,15 @@ namespace norvale {
 
 namespace {
 
-constexpr int kPermissionDenied = 7;
-constexpr int kFailedPrecondition = 9;
-constexpr int kUnavailable = 14;
-constexpr int kUnauthenticated = 16;
-
 ApiError signInRefusal(const IdentityResult &result) {
   if (std::holds_alternative<IdentityRestricted>(result)) {
-    return ApiError(kFailedPrecondition, SessionController::kRestrictedMessage);
+    return ApiError(grpc::StatusCode::FAILED_PRECONDITION, SessionController::kRestrictedMessage);
   }
   if (const auto *refused = std::get_if<IdentityRefused>(&result)) {
-    return ApiError(kUnauthenticated,
+    return ApiError(grpc::StatusCode::UNAUTHENTICATED,
                     refused->secondFactor ? SessionController::kSecondFactorMessage : refused->message);
   }
-  return ApiError(kUnavailable, SessionController::kIdentityUnavailableMessage);
+  return ApiError(grpc::StatusCode::UNAVAILABLE, SessionController::kIdentityUnavailableMessage);
 }
 
 // The desk's person, else the identity service's display name, else what was typed.
@@ -134,10 +131,10 @@ QCoro::Task<> SessionController::restoreSaved() {
   if (!self) {
     co_return;
   }
-  if (error.code() == kUnauthenticated) {
+  if (error.code() == grpc::StatusCode::UNAUTHENTICATED) {
     // The sign-in screen follows with the user name prefilled; the token is simply gone.
     co_await store->clear();
-  } else if (error.code() == kPermissionDenied) {
+  } else if (error.code() == grpc::StatusCode::PERMISSION_DENIED) {
     co_await store->clear();
     if (self) {
       notice_ = kNoRoleMessage;
@@ -182,8 +179,8 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
       co_return;
     }
     const ApiError error = ApiError::from(failure);
-    if (error.code() == kPermissionDenied) {
-      throw ApiError(kPermissionDenied, kNoRoleMessage);
+    if (error.code() == grpc::StatusCode::PERMISSION_DENIED) {
+      throw ApiError(grpc::StatusCode::PERMISSION_DENIED, kNoRoleMessage);
     }
     throw error;
   }

@@ -4,6 +4,8 @@
 #include "desk/state/completion.h"
 #include "desk/state/detached.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include <QPointer>
 
 #include <algorithm>
@@ -149,7 +151,7 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
     if (clock->now() - openedAt >= stableAfter_) {
       attempt = 0;
     }
-    if (failure && failure->code() == 16) {
+    if (failure && failure->code() == grpc::StatusCode::UNAUTHENTICATED) {
       setStatus(WatchStatus::stopped);
       setPaused(true);
       stopped_ = true;

@@ -1,4 +1,6 @@
-#include "identity/grpc_code_name.h"
+#include "identity/grpc_status_text.h"
+
+#include <grpcpp/support/status_code_enum.h>
 
 #include <array>
 
@@ -14,6 +16,11 @@ QString grpcCodeName(int code) {
     return QStringLiteral("UNKNOWN");
   }
   return QString::fromLatin1(names[static_cast<size_t>(code)]);
+}
+
+bool isSecondFactorRefusal(int code, const QString &message) {
+  return code == grpc::StatusCode::UNAUTHENTICATED &&
+         message.toLower().contains(QLatin1String("second factor"));
 }
 
 } // namespace norvale
