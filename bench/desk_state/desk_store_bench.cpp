@@ -100,8 +100,7 @@ struct Desk {
   }
 };
 
-void visibleDefault(benchmark::State &state) {
-  Desk desk(static_cast<int>(state.range(0)));
+void measureVisible(benchmark::State &state, const Desk &desk) {
   size_t shown = 0;
   for (auto _ : state) {
     const auto visible = desk.store->visible();
@@ -111,16 +110,15 @@ void visibleDefault(benchmark::State &state) {
   state.counters["shown"] = static_cast<double>(shown);
 }
 
+void visibleDefault(benchmark::State &state) {
+  const Desk desk(static_cast<int>(state.range(0)));
+  measureVisible(state, desk);
+}
+
 void visibleSearch(benchmark::State &state) {
   Desk desk(static_cast<int>(state.range(0)));
   desk.store->setFilters({.state = StateFilter::all, .text = QStringLiteral("storm")});
-  size_t shown = 0;
-  for (auto _ : state) {
-    const auto visible = desk.store->visible();
-    shown = visible.size();
-    benchmark::DoNotOptimize(visible.data());
-  }
-  state.counters["shown"] = static_cast<double>(shown);
+  measureVisible(state, desk);
 }
 
 // What one keystroke costs the store: the filter change (with its notification) and the new list.
