@@ -1,4 +1,5 @@
-// verify of the largest manifest the updater accepts (1 MiB): time, and the peak heap it needs.
+// verify of the largest manifest the updater accepts (1 MiB) and of hostile documents that are
+// refused before any signature is checked: time, and the peak heap each needs.
 
 #include "heap_meter.h"
 
@@ -123,8 +124,58 @@ void BM_VerifyLargestManifest(benchmark::State &state) {
   state.counters["process_max_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Unsigned documents an attacker can serve: each is refused, and must be cheap to refuse.
+enum class Hostile { OpenNesting, ClosedNesting, WideEnvelope };
+
+QByteArray hostileDocument(Hostile kind) {
+  constexpr qsizetype kNestingBytes = 1000000;
+  switch (kind) {
+  case Hostile::OpenNesting:
+    return QByteArray(kNestingBytes, '[');
+  case Hostile::ClosedNesting:
+    return QByteArray(kNestingBytes / 2, '[') + QByteArray(kNestingBytes / 2, ']');
+  case Hostile::WideEnvelope: {
+    // Valid JSON under an ignored key, as many empty arrays as fit in 1 MiB.
+    QByteArray document = R"({"schema":1,"pad":[)";
+    while (document.size() < kLargestManifest - 8) {
+      document += "[],";
+    }
+    document += "[]]}";
+    return document;
+  }
+  }
+  return {};
+}
+
+void BM_VerifyHostile(benchmark::State &state, Hostile kind) {
+  const QByteArray document = hostileDocument(kind);
+  const ManifestVerifier verifier(ManifestVerifier::TrustedKeys{});
+  const auto refuse = [&] {
+    try {
+      benchmark::DoNotOptimize(verifier.verifyNow(document));
+      state.SkipWithError("a hostile document was accepted");
+    } catch (const std::exception &) {
+      // refused, as it must be
+    }
+  };
+
+  const std::size_t before = bench::heapMeterReset();
+  refuse();
+  const double peakExtra = static_cast<double>(bench::heapMeterPeak() - before);
+  for (auto _ : state) {
+    refuse();
+  }
+  state.SetBytesProcessed(state.iterations() * document.size());
+  state.counters["document_bytes"] = static_cast<double>(document.size());
+  state.counters["peak_heap_MiB"] = peakExtra / (1024.0 * 1024.0);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_VerifyHostile, open_nesting_1000000, Hostile::OpenNesting)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VerifyHostile, closed_nesting_1000000, Hostile::ClosedNesting)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VerifyHostile, wide_envelope_1MiB, Hostile::WideEnvelope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyLargestManifest)->Arg(0)->Arg(1)->ArgName("read_entry")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

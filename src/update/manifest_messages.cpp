@@ -1,7 +1,12 @@
 #include "update/manifest_messages.h"
 
+#include "update/display_text.h"
+
 namespace norvale::manifest_messages {
 
+QString tooLarge() {
+  return QStringLiteral("The update manifest is too large.");
+}
 QString notJson() {
   return QStringLiteral("The update manifest is not valid JSON.");
 }
@@ -15,7 +20,7 @@ QString incomplete() {
   return QStringLiteral("The update manifest is incomplete.");
 }
 QString unknownKey(const QString &keyId) {
-  return QStringLiteral("The update manifest is signed with an unknown key (%1).").arg(keyId);
+  return QStringLiteral("The update manifest is signed with an unknown key (%1).").arg(displayText(keyId));
 }
 QString keyNotConfigured() {
   return QStringLiteral("The update signing key is not configured in this build; updates are refused.");
@@ -24,7 +29,7 @@ QString notBase64() {
   return QStringLiteral("The update manifest is not valid base64.");
 }
 QString keyWrongLength(const QString &keyId) {
-  return QStringLiteral("The trusted key %1 is not 32 bytes.").arg(keyId);
+  return QStringLiteral("The trusted key %1 is not 32 bytes.").arg(displayText(keyId));
 }
 QString signatureWrongLength() {
   return QStringLiteral("The update signature has the wrong length.");
@@ -61,8 +66,7 @@ QString invalidSize() {
 }
 QString olderThanSeen(qint64 seq, qint64 highest) {
   return QStringLiteral("The update manifest is older than one already seen (%1 < %2); it was refused.")
-      .arg(seq)
-      .arg(highest);
+      .arg(QString::number(seq), QString::number(highest));
 }
 
 } // namespace norvale::manifest_messages

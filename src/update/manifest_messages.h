@@ -3,9 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
-// Every sentence with which an update manifest or its app entry is refused, in one place.
+// Every sentence with which an update manifest or its app entry is refused, in one place. A key id
+// comes from the document itself, before anything about it is trusted: it is shown through
+// displayText.
 namespace norvale::manifest_messages {
 
+// Also the updater's words for a download over the same bound.
+QString tooLarge();
 QString notJson();
 QString notObject();
 QString unknownSchema();

@@ -48,6 +48,9 @@ Manifest ManifestVerifier::verifyNow(const QByteArray &text) const {
   namespace msg = manifest_messages;
   using manifest_fields::field;
 
+  if (text.size() > kMaxDocumentBytes) {
+    throw ManifestException(msg::tooLarge());
+  }
   const json envelope = parseOrDiscard(text);
   if (envelope.is_discarded()) {
     throw ManifestException(msg::notJson());

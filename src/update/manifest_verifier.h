@@ -20,6 +20,9 @@ public:
   // The text a build holds in place of a key it does not have yet; it refuses every manifest.
   static constexpr const char *kPlaceholderKey = "REPLACE_WITH_APPS_1_ED25519_PUBLIC_KEY_BASE64";
 
+  // The largest document taken; the updater's download stops at the same size.
+  static constexpr qsizetype kMaxDocumentBytes = 1048576;
+
   explicit ManifestVerifier(TrustedKeys trustedKeys);
 
   // The key table built into this app.

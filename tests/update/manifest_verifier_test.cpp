@@ -117,6 +117,13 @@ Manifest accepted(const QByteArray &text) {
   return *outcome.manifest;
 }
 
+// A signed envelope grown to exactly size bytes by an ignored key.
+QByteArray signedEnvelopeOfSize(qsizetype size) {
+  const QByteArray document = signedEnvelope(payloadWith(validEntry()));
+  const QByteArray pad = R"({"pad":")" + QByteArray(size - document.size() - 9, 'x') + R"(",)";
+  return pad + document.mid(1);
+}
+
 QString entryRefusal(const json &entry) {
   const Manifest manifest = accepted(signedEnvelope(payloadWith(entry)));
   try {
@@ -145,6 +152,8 @@ private Q_SLOTS:
   void readsLooseOptionalParts();
   void absentOrNullEntryIsNone();
   void reencodedPayloadWithOldSignatureIsRefused();
+  void judgesHostileDocument_data();
+  void judgesHostileDocument();
 };
 
 void ManifestVerifierTest::rfc8032VectorsThroughOpenSsl_data() {
@@ -463,6 +472,34 @@ void ManifestVerifierTest::reencodedPayloadWithOldSignatureIsRefused() {
   QVERIFY(verify(envelope(compact, signature)).manifest);
   QCOMPARE(verify(envelope(spaced, signature)).refusal.value_or(QString()),
            QStringLiteral("The update manifest signature is wrong; it was not trusted."));
+}
+
+void ManifestVerifierTest::judgesHostileDocument_data() {
+  // What anyone who can answer for the update store may send; the expected words, or none when the
+  // document is accepted.
+  QTest::addColumn<QByteArray>("document");
+  QTest::addColumn<QString>("message");
+  const QString replaced(QChar(0xFFFD));
+
+  QTest::newRow("largest document") << signedEnvelopeOfSize(1048576) << QString();
+  QTest::newRow("one byte more") << signedEnvelopeOfSize(1048577)
+                                 << QStringLiteral("The update manifest is too large.");
+  QTest::newRow("key id steering the screen")
+      << envelope("{}", QByteArray(64, 's'), "apps-1\\n\\rInstall now\\u001b[31m!")
+      << "The update manifest is signed with an unknown key (apps-1" + replaced + replaced + "Install now" +
+             replaced + "[31m!).";
+  QTest::newRow("key id filling the window")
+      << envelope("{}", QByteArray(64, 's'), QByteArray(5000, 'k').constData())
+      << "The update manifest is signed with an unknown key (" + QString(63, 'k') + QChar(0x2026) + ").";
+}
+
+void ManifestVerifierTest::judgesHostileDocument() {
+  QFETCH(QByteArray, document);
+  QFETCH(QString, message);
+  const Outcome outcome = verify(document);
+  QVERIFY(outcome.finished);
+  QCOMPARE(outcome.refusal.value_or(QString()), message);
+  QCOMPARE(outcome.manifest.has_value(), message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ManifestVerifierTest)
