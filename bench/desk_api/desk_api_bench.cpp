@@ -1,5 +1,5 @@
 #include "desk/api/grpc_desk_api.h"
-#include "identity/service_channel.h"
+#include "rpc/service_channel.h"
 #include "update/installed_updater.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "identity/grpc_identity_transport.h"
 
-#include "identity/grpc_bridge.h"
+#include "rpc/grpc_bridge.h"
 
 #include "morvel/identity/v1/auth.grpc.pb.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "identity/identity_transport.h"
-#include "update/update_channel.h"
+#include "rpc/update_channel.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "identity/identity_channel.h"
 
-#include "identity/service_channel.h"
+#include "rpc/service_channel.h"
 
 #include "norvale/build_settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "identity/endpoint.h"
-#include "update/update_channel.h"
+#include "rpc/endpoint.h"
+#include "rpc/update_channel.h"
 
 #include <QByteArray>
 

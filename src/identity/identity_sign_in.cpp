@@ -1,9 +1,9 @@
 #include "identity/identity_sign_in.h"
 
-#include "identity/grpc_error.h"
 #include "identity/grpc_identity_transport.h"
-#include "identity/grpc_status_text.h"
 #include "identity/identity_channel.h"
+#include "rpc/grpc_error.h"
+#include "rpc/grpc_status_text.h"
 
 #include <grpcpp/support/status_code_enum.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "identity/endpoint.h"
 #include "identity/identity_result.h"
 #include "identity/identity_transport.h"
+#include "rpc/endpoint.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -8,7 +8,7 @@
 namespace norvale {
 
 // The two AuthService calls. Both run on the UI thread and fail with the GrpcError of the call
-// (see identity/grpc_error.h); unit tests replace this with a fake.
+// (see rpc/grpc_error.h); unit tests replace this with a fake.
 class IdentityTransport {
 public:
   virtual ~IdentityTransport() = default;

@@ -1,5 +1,5 @@
-#include "identity/grpc_error.h"
 #include "identity/identity_sign_in.h"
+#include "rpc/grpc_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>

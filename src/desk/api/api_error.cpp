@@ -1,7 +1,7 @@
 #include "desk/api/api_error.h"
 
-#include "identity/grpc_error.h"
-#include "identity/grpc_status_text.h"
+#include "rpc/grpc_error.h"
+#include "rpc/grpc_status_text.h"
 
 #include <grpcpp/support/status_code_enum.h>
 

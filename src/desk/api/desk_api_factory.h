@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/api/desk_api.h"
-#include "identity/endpoint.h"
+#include "rpc/endpoint.h"
 
 #include <QByteArray>
 

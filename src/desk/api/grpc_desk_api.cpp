@@ -3,7 +3,7 @@
 #include "desk/api/api_error.h"
 #include "desk/api/care_channel.h"
 #include "desk/api/grpc_desk_event_stream.h"
-#include "identity/grpc_bridge.h"
+#include "rpc/grpc_bridge.h"
 
 #include <grpcpp/support/status_code_enum.h>
 

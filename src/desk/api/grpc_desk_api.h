@@ -1,8 +1,8 @@
 #pragma once
 
 #include "desk/api/desk_api.h"
-#include "identity/endpoint.h"
-#include "update/update_channel.h"
+#include "rpc/endpoint.h"
+#include "rpc/update_channel.h"
 
 #include "morvel/care/v1/desk.grpc.pb.h"
 

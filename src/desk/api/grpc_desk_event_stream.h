@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/api/desk_event_stream.h"
-#include "identity/grpc_bridge.h"
+#include "rpc/grpc_bridge.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 #include "desk/api/desk_user.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/workspace.h"
-#include "identity/endpoint.h"
 #include "identity/identity_sign_in.h"
 #include "platform/clock.h"
+#include "rpc/endpoint.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

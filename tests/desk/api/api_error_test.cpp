@@ -1,5 +1,5 @@
 #include "desk/api/api_error.h"
-#include "identity/grpc_error.h"
+#include "rpc/grpc_error.h"
 
 #include <QTest>
 

@@ -5,8 +5,8 @@
 #include "event_loop.h"
 #include "fake_clock.h"
 #include "fake_desk_api.h"
-#include "identity/grpc_error.h"
 #include "identity/identity_sign_in.h"
+#include "rpc/grpc_error.h"
 #include "session_fake_secure_store.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 #include "desk/api/grpc_desk_api.h"
 #include "identity/grpc_identity_transport.h"
 #include "identity/identity_sign_in.h"
-#include "identity/service_channel.h"
+#include "rpc/service_channel.h"
 #include "task_helpers.h"
 #include "test_desk_server.h"
 

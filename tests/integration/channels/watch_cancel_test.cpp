@@ -2,7 +2,7 @@
 // under AddressSanitizer in CI) and nothing reaches a consumer after it is gone.
 #include "channel_test_support.h"
 
-#include "identity/grpc_bridge.h"
+#include "rpc/grpc_bridge.h"
 
 #include <QPointer>
 #include <QTest>

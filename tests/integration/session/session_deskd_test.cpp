@@ -6,9 +6,9 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/watch_controller.h"
 #include "deskd_fixture.h"
-#include "identity/endpoint.h"
 #include "identity/identity_sign_in.h"
 #include "platform/secure_store_qtkeychain.h"
+#include "rpc/endpoint.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "identity/grpc_bridge.h"
+#include "rpc/grpc_bridge.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

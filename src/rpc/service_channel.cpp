@@ -1,4 +1,4 @@
-#include "identity/service_channel.h"
+#include "rpc/service_channel.h"
 
 #include "update/app_identity.h"
 

@@ -1,5 +1,6 @@
-#include "update/update_channel.h"
+#include "rpc/update_channel.h"
 
+#include "rpc/callback_queue.h"
 #include "update/app_identity.h"
 #include "update/installed_updater.h"
 #include "update/server_signals.h"
@@ -8,7 +9,6 @@
 #include <QMetaObject>
 
 #include <grpcpp/create_channel.h>
-#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/client_interceptor.h>
 
 namespace norvale {
@@ -88,33 +88,6 @@ public:
 private:
   UpdateChannel::UpdaterSource source_;
 };
-
-// grpc 1.51 on Linux runs the callbacks of all channels on one shared completion queue, which it
-// tears down when the last channel that used it is destroyed. Destroying that channel while a
-// callback is still returning (we free calls on the UI thread as soon as their result is posted)
-// frees the queue twice. A channel that has used the queue and lives as long as the process keeps
-// the queue up.
-void holdCallbackQueue() {
-  struct Anchor {
-    std::shared_ptr<grpc::Channel> channel;
-    grpc::ClientContext context;
-    grpc::ByteBuffer request;
-    grpc::ByteBuffer response;
-  };
-  static Anchor *const anchor = [] {
-    auto *held = new Anchor;
-    const grpc::Slice empty;
-    held->request = grpc::ByteBuffer(&empty, 1);
-    held->channel = grpc::CreateChannel("127.0.0.1:9", grpc::InsecureChannelCredentials());
-    // Already past its deadline: the call ends at once and never connects.
-    held->context.set_deadline(std::chrono::system_clock::now());
-    grpc::GenericStub stub(held->channel);
-    stub.UnaryCall(&held->context, "/norvale.Anchor/Hold", grpc::StubOptions(), &held->request,
-                   &held->response, [](const grpc::Status &) {});
-    return held;
-  }();
-  (void)anchor;
-}
 
 } // namespace
 

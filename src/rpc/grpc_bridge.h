@@ -5,7 +5,7 @@
 // state lives in a shared_ptr so that whichever side finishes last frees it, and that is always the
 // UI thread: gRPC-side callbacks move their reference into the step they post.
 
-#include "identity/grpc_error.h"
+#include "rpc/grpc_error.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>

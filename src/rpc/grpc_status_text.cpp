@@ -1,4 +1,4 @@
-#include "identity/grpc_status_text.h"
+#include "rpc/grpc_status_text.h"
 
 #include <grpcpp/support/status_code_enum.h>
 
