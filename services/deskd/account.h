@@ -25,6 +25,8 @@ struct Account {
   std::int64_t lastSignInAt = 0;
   int failedAttempts = 0;
   std::int64_t lockedUntil = 0;
+  // The time step of the last code accepted; only later steps are accepted after it.
+  std::int64_t totpLastStep = 0;
 
   bool needsEnrolment() const { return totpSecret.empty(); }
 };

@@ -3,6 +3,7 @@
 #include "migrations.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr const char *kColumns =
     "SELECT id, username, display_name, password_hash, totp_secret, roles, can_change, must_change_password, "
-    "kind, created_at, last_sign_in_at, failed_attempts, locked_until FROM accounts ";
+    "kind, created_at, last_sign_in_at, failed_attempts, locked_until, totp_last_step FROM accounts ";
 
 std::vector<std::string> rolesFrom(const std::string &json) {
   std::vector<std::string> roles;
@@ -82,6 +83,7 @@ std::vector<Account> AccountStore::select(const char *where, const std::string &
     a.lastSignInAt = query.integer(10);
     a.failedAttempts = static_cast<int>(query.integer(11));
     a.lockedUntil = query.integer(12);
+    a.totpLastStep = query.integer(13);
     out.push_back(std::move(a));
   }
   return out;
@@ -117,6 +119,16 @@ void AccountStore::recordFailure(const std::string &id, TimePoint now) {
       .bind(3, id);
   write.run();
   transaction.commit();
+}
+
+bool AccountStore::claimTotpStep(const std::string &id, std::int64_t step) {
+  std::lock_guard lock(mutex_);
+  // One statement decides, so of two sign-ins with the same code, also in parallel or from two
+  // processes, exactly one finds the step unclaimed.
+  Statement claim = db_.prepare("UPDATE accounts SET totp_last_step = ? WHERE id = ? AND totp_last_step < ?");
+  claim.bind(1, step).bind(2, id).bind(3, step);
+  claim.run();
+  return sqlite3_changes(db_.handle()) == 1;
 }
 
 void AccountStore::recordSuccess(const std::string &id, TimePoint now) {

@@ -27,6 +27,9 @@ public:
   // Counts a failed sign-in and locks the account once it has had kFreeSignInFailures.
   void recordFailure(const std::string &id, TimePoint now);
   void recordSuccess(const std::string &id, TimePoint now);
+  // Marks the second-factor code of this time step as used; false when this or a later step was
+  // used already, which makes the code a replay.
+  bool claimTotpStep(const std::string &id, std::int64_t step);
 
 private:
   std::vector<Account> select(const char *where, const std::string &value);

@@ -3,9 +3,11 @@
 #include "account_store.h"
 #include "demo_seed.h"
 #include "server.h"
+#include "token_store.h"
 #include "totp.h"
 #include "update_hints.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <map>
@@ -21,10 +23,11 @@ namespace {
 
 constexpr const char *kUsage = R"(usage:
   norvale-deskd serve --data DIR --pki DIR [--listen 127.0.0.1] [--desk-port 9700] [--identity-port 9500]
-                      [--simulate] [--idle-timeout SECONDS]
+                      [--simulate [--seed N]] [--idle-timeout SECONDS] [--max-watches N]
   norvale-deskd seed --data DIR
   norvale-deskd accounts --data DIR [--json]
   norvale-deskd totp USER --data DIR
+  norvale-deskd token USER --data DIR [--count N]
   norvale-deskd hints --data DIR [--latest 1.1.0+12] [--minimum 11] [--refuse-below N --refusal TEXT]
 )";
 
@@ -88,8 +91,10 @@ long long integer(const std::string &text, const std::string &name, long long lo
 }
 
 int serveCommand(int argc, char **argv) {
-  const Arguments args = parse(
-      argc, argv, {"data", "pki", "listen", "desk-port", "identity-port", "idle-timeout"}, {"simulate"});
+  const Arguments args =
+      parse(argc, argv,
+            {"data", "pki", "listen", "desk-port", "identity-port", "idle-timeout", "seed", "max-watches"},
+            {"simulate"});
   ServeOptions options;
   options.data = args.required("data");
   options.pki = args.required("pki");
@@ -107,7 +112,16 @@ int serveCommand(int argc, char **argv) {
         std::min(options.sweepInterval,
                  std::chrono::duration_cast<std::chrono::milliseconds>(options.tokens.idleTimeout) / 10);
   }
+  if (const auto watches = args.optional("max-watches")) {
+    options.watches.total = static_cast<std::size_t>(integer(*watches, "max-watches", 1, 100000));
+  }
   options.simulate = args.flags.count("simulate") > 0;
+  if (const auto seed = args.optional("seed")) {
+    if (!options.simulate) {
+      throw UsageError("--seed needs --simulate");
+    }
+    options.simulateSeed = static_cast<std::uint32_t>(integer(*seed, "seed", 0, 0xffffffffLL));
+  }
   return serve(options);
 }
 
@@ -146,7 +160,41 @@ int totpCommand(int argc, char **argv) {
   if (account->totpSecret.empty()) {
     throw std::runtime_error(account->username + " has no second factor enrolled and needs no code");
   }
-  std::cout << totpCode(account->totpSecret, Clock::now()) << std::endl;
+  // A code is accepted once, so the one printed is that of the first step not used yet: the current
+  // one, else the next, which the service accepts as a clock running a little ahead.
+  const std::int64_t current = totpStepAt(Clock::now());
+  const std::int64_t step = std::max(current, account->totpLastStep + 1);
+  if (step > current + kTotpDriftSteps) {
+    throw std::runtime_error("the codes of " + account->username +
+                             " for now are used; the next one comes within 30 seconds");
+  }
+  std::cout << totpCodeOfStep(account->totpSecret, step) << std::endl;
+  return 0;
+}
+
+// Tokens without a sign-in, for scripted checks of a desk whose data folder one holds anyway (it
+// holds the demo passwords and every second factor too).
+int tokenCommand(int argc, char **argv) {
+  const Arguments args = parse(argc, argv, {"data", "count"}, {});
+  if (args.plain.size() != 1) {
+    throw UsageError("token takes one user name");
+  }
+  const long long count = integer(args.optional("count").value_or("1"), "count", 1, 100);
+  const DataDir dir(args.required("data"));
+  if (!std::filesystem::exists(dir.database())) {
+    throw std::runtime_error("the data folder holds no desk");
+  }
+  AccountStore accounts(dir.database());
+  const auto account = accounts.findByUsername(args.plain.front());
+  if (!account) {
+    throw std::runtime_error("no such account");
+  }
+  TokenStore tokens(dir.database(), TokenPolicy());
+  const bool deskAccess = !account->mustChangePassword && !account->needsEnrolment();
+  for (long long i = 0; i < count; ++i) {
+    std::cout << tokens.issue(account->id, deskAccess, Clock::now()).token << "\n";
+  }
+  std::cout.flush();
   return 0;
 }
 
@@ -188,6 +236,9 @@ int runCommandLine(int argc, char **argv) {
     }
     if (command == "totp") {
       return totpCommand(argc, argv);
+    }
+    if (command == "token") {
+      return tokenCommand(argc, argv);
     }
     if (command == "hints") {
       return hintsCommand(argc, argv);

@@ -106,7 +106,7 @@ grpc::ServerUnaryReactor *DeskService::ListTickets(grpc::CallbackServerContext *
     if (request->limit() < 0) {
       return invalid(messages::kBadLimit);
     }
-    if (request->query().size() > kMaxQueryLength || request->tenantid().size() > kMaxIdLength ||
+    if (longerThan(request->query(), kMaxQueryLength) || request->tenantid().size() > kMaxIdLength ||
         request->group().size() > kMaxIdLength || request->states_size() > 16) {
       return invalid(messages::kTooLong);
     }
@@ -148,8 +148,9 @@ grpc::ServerUnaryReactor *DeskService::ListGroups(grpc::CallbackServerContext *c
 }
 
 grpc::Status DeskService::changeTicket(const std::string &id, std::int64_t expectedVersion,
-                                       const TicketRepository::Edit &edit, Ticket &response) {
-  ChangeResult result = tickets_.change(id, expectedVersion, edit, Clock::now());
+                                       const TicketRepository::Edit &edit, Ticket &response,
+                                       ChangeLimits limits) {
+  ChangeResult result = tickets_.change(id, expectedVersion, edit, Clock::now(), limits);
   switch (result.outcome) {
   case ChangeOutcome::Applied:
     response = std::move(result.ticket);
@@ -160,6 +161,8 @@ grpc::Status DeskService::changeTicket(const std::string &id, std::int64_t expec
     return grpc::Status(grpc::StatusCode::ABORTED, messages::kStaleVersion);
   case ChangeOutcome::Invalid:
     return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, result.message);
+  case ChangeOutcome::Full:
+    return grpc::Status(grpc::StatusCode::FAILED_PRECONDITION, messages::kTooManyEvents);
   }
   return grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
 }
@@ -179,7 +182,8 @@ grpc::ServerUnaryReactor *DeskService::RouteTicket(grpc::CallbackServerContext *
     if (groupId.empty()) {
       return invalid(messages::kGroupRequired);
     }
-    if (groupId.size() > kMaxIdLength || assignee.size() > kMaxNameLength || note.size() > kMaxTextLength) {
+    if (groupId.size() > kMaxIdLength || longerThan(assignee, kMaxNameLength) ||
+        longerThan(note, kMaxTextLength)) {
       return invalid(messages::kTooLong);
     }
     const auto group = tickets_.group(groupId);
@@ -223,7 +227,7 @@ grpc::ServerUnaryReactor *DeskService::SetTicketState(grpc::CallbackServerContex
     }
     const std::string resolution = trimmed(request->resolution());
     const std::string note = trimmed(request->note());
-    if (resolution.size() > kMaxTextLength || note.size() > kMaxTextLength) {
+    if (longerThan(resolution, kMaxTextLength) || longerThan(note, kMaxTextLength)) {
       return invalid(messages::kTooLong);
     }
     if (isFinal(state) && resolution.empty()) {
@@ -267,7 +271,7 @@ grpc::ServerUnaryReactor *DeskService::AddNote(grpc::CallbackServerContext *cont
     if (text.empty()) {
       return invalid(messages::kNoteRequired);
     }
-    if (text.size() > kMaxTextLength) {
+    if (longerThan(text, kMaxTextLength)) {
       return invalid(messages::kTooLong);
     }
     const std::string author = authorOf(caller);
@@ -278,7 +282,7 @@ grpc::ServerUnaryReactor *DeskService::AddNote(grpc::CallbackServerContext *cont
           addEvent(ticket, now, author, text, TICKET_STATE_UNSPECIFIED, internal);
           return std::string();
         },
-        *response);
+        *response, kNoteLimits);
   });
 }
 
@@ -295,7 +299,23 @@ grpc::ServerWriteReactor<DeskEvent> *DeskService::Watch(grpc::CallbackServerCont
   if (!status.ok()) {
     return new RefusedWatch(status);
   }
-  return WatchStream::open(hub_, caller.tokenHash).get();
+  const auto stream = hub_.open(caller.tokenHash);
+  if (!stream) {
+    return new RefusedWatch(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, messages::kTooManyWatches));
+  }
+  stream->start();
+  // A logout that ran between the token check and the registration above found no stream to end;
+  // asking again now closes that gap (a later logout finds the stream in the hub).
+  bool live = false;
+  try {
+    live = tokens_.isLive(caller.tokenHash, Clock::now());
+  } catch (const std::exception &error) {
+    std::cerr << "norvale-deskd: watch failed: " << error.what() << std::endl;
+  }
+  if (!live) {
+    stream->end(grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSessionEnded));
+  }
+  return stream.get();
 }
 
 } // namespace norvale::deskd

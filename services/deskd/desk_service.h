@@ -46,7 +46,8 @@ private:
   grpc::ServerUnaryReactor *unary(grpc::CallbackServerContext *context,
                                   const std::function<grpc::Status(const Caller &)> &body);
   grpc::Status changeTicket(const std::string &id, std::int64_t expectedVersion,
-                            const TicketRepository::Edit &edit, morvel::care::v1::Ticket &response);
+                            const TicketRepository::Edit &edit, morvel::care::v1::Ticket &response,
+                            ChangeLimits limits = kStateChangeLimits);
 
   TokenStore &tokens_;
   TicketRepository &tickets_;

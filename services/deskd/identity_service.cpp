@@ -26,8 +26,8 @@ grpc::Status refused() {
 } // namespace
 
 IdentityService::IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub,
-                                 UpdateHints &hints)
-    : accounts_(accounts), tokens_(tokens), hub_(hub), hints_(hints),
+                                 UpdateHints &hints, std::function<TimePoint()> now)
+    : accounts_(accounts), tokens_(tokens), hub_(hub), hints_(hints), now_(std::move(now)),
       hashing_(kHashingWorkers, kMaxPendingSignIns) {}
 
 grpc::ServerUnaryReactor *IdentityService::Login(grpc::CallbackServerContext *context,
@@ -54,8 +54,7 @@ grpc::ServerUnaryReactor *IdentityService::Login(grpc::CallbackServerContext *co
     reactor->Finish(status);
   });
   if (!queued) {
-    reactor->Finish(
-        grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, "Too many sign-ins at once; try again."));
+    reactor->Finish(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, messages::kTooManySignIns));
   }
   return reactor;
 }
@@ -66,11 +65,11 @@ grpc::Status IdentityService::login(const LoginRequest &request, LoginResponse &
   if (username.empty() || request.password().empty()) {
     return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, messages::kBadSignInRequest);
   }
-  if (username.size() > kMaxNameLength || request.password().size() > kMaxPasswordLength ||
+  if (longerThan(username, kMaxNameLength) || request.password().size() > kMaxPasswordLength ||
       code.size() > kMaxNameLength) {
     return refused();
   }
-  const TimePoint now = Clock::now();
+  const TimePoint now = now_();
   const auto account = accounts_.findByUsername(username);
   if (!account) {
     // Costs what a known account costs, so the time taken does not reveal which names exist.
@@ -90,7 +89,9 @@ grpc::Status IdentityService::login(const LoginRequest &request, LoginResponse &
     if (code.empty()) {
       return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSecondFactorRequired);
     }
-    if (!verifyTotp(account->totpSecret, code, now)) {
+    // A code counts once (RFC 6238 §5.2): a replay is refused like a wrong code.
+    const auto step = totpStepOf(account->totpSecret, code, now);
+    if (!step || !accounts_.claimTotpStep(account->id, *step)) {
       accounts_.recordFailure(account->id, now);
       return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, messages::kSecondFactorWrong);
     }

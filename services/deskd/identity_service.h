@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_store.h"
+#include "clock.h"
 #include "token_store.h"
 #include "update_hints.h"
 #include "watch_hub.h"
@@ -8,12 +9,16 @@
 
 #include "morvel/identity/v1/auth.grpc.pb.h"
 
+#include <functional>
+
 namespace norvale::deskd {
 
 // The identity service: signs accounts in with password and second factor and ends tokens.
 class IdentityService final : public morvel::identity::v1::AuthService::CallbackService {
 public:
-  IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub, UpdateHints &hints);
+  // `now` is the clock of sign-ins (locks, codes, tokens); tests pass their own.
+  IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub, UpdateHints &hints,
+                  std::function<TimePoint()> now = Clock::now);
 
   grpc::ServerUnaryReactor *Login(grpc::CallbackServerContext *context,
                                   const morvel::identity::v1::LoginRequest *request,
@@ -31,6 +36,7 @@ private:
   TokenStore &tokens_;
   WatchHub &hub_;
   UpdateHints &hints_;
+  const std::function<TimePoint()> now_;
   WorkQueue hashing_;
 };
 

@@ -7,6 +7,7 @@ inline constexpr const char *kSignInRefused =
     "Wrong user name or password, or the account is locked for a while.";
 inline constexpr const char *kSecondFactorRequired = "Enter the code of your second factor.";
 inline constexpr const char *kSecondFactorWrong = "The second factor code is not valid.";
+inline constexpr const char *kTooManySignIns = "Too many sign-ins at once; try again.";
 inline constexpr const char *kBadSignInRequest = "User name and password are required.";
 inline constexpr const char *kSignInFirst = "Sign in first.";
 inline constexpr const char *kSessionEnded = "Your session has ended. Sign in again.";
@@ -25,6 +26,8 @@ inline constexpr const char *kTooLong = "A text of the request is too long.";
 inline constexpr const char *kBadLimit = "The limit must not be negative.";
 inline constexpr const char *kBadStates = "The state filter holds an unknown state.";
 inline constexpr const char *kInternal = "The desk service failed; try again.";
+inline constexpr const char *kTooManyWatches = "Too many open live connections.";
+inline constexpr const char *kTooManyEvents = "This ticket has too many events.";
 inline constexpr const char *kShuttingDown = "The desk service is shutting down.";
 
 } // namespace norvale::deskd::messages

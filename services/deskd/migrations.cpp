@@ -83,6 +83,10 @@ CREATE TABLE settings (
 );
 CREATE INDEX tokens_by_account ON tokens(account_id);
 )sql",
+    // 3: the time step of the last second-factor code accepted, so that no code is accepted twice.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN totp_last_step INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 int userVersion(SqliteDb &db) {

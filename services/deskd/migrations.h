@@ -5,7 +5,7 @@ namespace norvale::deskd {
 class SqliteDb;
 
 // The schema version this build writes; stored in PRAGMA user_version.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Brings the database up to kSchemaVersion, one step per transaction. Refuses a database written
 // by a newer build rather than guessing at its layout.

@@ -11,12 +11,14 @@
 #include "update_hints.h"
 #include "watch_hub.h"
 
+#include <google/protobuf/stubs/logging.h>
 #include <grpcpp/grpcpp.h>
 
 #include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 namespace norvale::deskd {
@@ -30,6 +32,20 @@ constexpr std::chrono::seconds kShutdownGrace{2};
 constexpr int kMinClientPingIntervalMs = 10000;
 constexpr int kServerPingIntervalMs = 60000;
 constexpr int kServerPingTimeoutMs = 20000;
+// What one connection may cost before it does any work: its TLS handshake must finish within 10 s,
+// the headers of one request may hold 16 KiB, and a connection without calls is closed after five
+// minutes (the app opens a new one when it needs it).
+constexpr int kHandshakeTimeoutMs = 10000;
+constexpr int kMaxMetadataBytes = 16 * 1024;
+constexpr int kMaxIdleConnectionMs = 5 * 60 * 1000;
+
+// Protobuf logs every string it refuses as not UTF-8. That is the caller's mistake, answered with a
+// status; a log line per bad request would let anyone fill the log.
+void quietProtobufLog(google::protobuf::LogLevel level, const char *, int, const std::string &message) {
+  if (level >= google::protobuf::LOGLEVEL_FATAL) {
+    std::cerr << "norvale-deskd: protobuf: " << message << std::endl;
+  }
+}
 
 std::string readFile(const std::filesystem::path &file) {
   std::ifstream in(file, std::ios::binary);
@@ -59,6 +75,13 @@ std::unique_ptr<grpc::Server> start(grpc::Service &service, const std::string &h
   builder.AddListeningPort(hostPort(host, port), credentials, &boundPort);
   builder.RegisterService(&service);
   builder.SetMaxReceiveMessageSize(kMaxRequestBytes);
+  // The app never compresses. A compressed request is refused before it is inflated, so a small body
+  // cannot make the server unpack a huge one.
+  builder.SetCompressionAlgorithmSupportStatus(GRPC_COMPRESS_DEFLATE, false);
+  builder.SetCompressionAlgorithmSupportStatus(GRPC_COMPRESS_GZIP, false);
+  builder.AddChannelArgument(GRPC_ARG_MAX_METADATA_SIZE, kMaxMetadataBytes);
+  builder.AddChannelArgument(GRPC_ARG_SERVER_HANDSHAKE_TIMEOUT_MS, kHandshakeTimeoutMs);
+  builder.AddChannelArgument(GRPC_ARG_MAX_CONNECTION_IDLE_MS, kMaxIdleConnectionMs);
   builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, kMinClientPingIntervalMs);
   builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
   builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
@@ -82,6 +105,8 @@ int serve(const ServeOptions &options) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  google::protobuf::SetLogHandler(quietProtobufLog);
+
   const DataDir dir(options.data);
   if (!dir.isSeeded()) {
     const auto accounts = seedDemo(dir, Clock::now());
@@ -92,7 +117,7 @@ int serve(const ServeOptions &options) {
   TokenStore tokens(dir.database(), options.tokens);
   TicketRepository tickets(dir.database());
   UpdateHints hints(dir.database());
-  WatchHub hub;
+  WatchHub hub(options.watches);
   tickets.setListener([&hub](const morvel::care::v1::Ticket &ticket) { hub.publish(ticket); });
   DeskService desk(tokens, tickets, hub, hints);
   IdentityService identity(accounts, tokens, hub, hints);
@@ -103,9 +128,12 @@ int serve(const ServeOptions &options) {
   auto identityServer =
       start(identity, options.listen, options.identityPort, tlsFrom(options.pki, "keyvane"), identityPort);
 
-  Simulator simulator(tickets);
+  const std::uint32_t seed = options.simulateSeed.value_or(std::random_device{}());
+  Simulator simulator(tickets, seed);
   if (options.simulate) {
     simulator.start();
+    // Printed also when drawn at random, so that a run worth repeating can be repeated.
+    std::cout << "simulating with seed " << seed << std::endl;
   }
   std::cout << "listening desk=" << hostPort(options.listen, deskPort)
             << " identity=" << hostPort(options.listen, identityPort) << std::endl;

@@ -2,9 +2,12 @@
 
 #include "data_dir.h"
 #include "token_store.h"
+#include "watch_hub.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace norvale::deskd {
@@ -19,6 +22,9 @@ struct ServeOptions {
   int deskPort = 9700;
   int identityPort = 9500;
   bool simulate = false;
+  // Makes the simulated colleagues repeat their work exactly; none draws a fresh seed.
+  std::optional<std::uint32_t> simulateSeed;
+  WatchLimits watches;
   TokenPolicy tokens;
   std::chrono::milliseconds sweepInterval = kSweepInterval;
 };

@@ -25,8 +25,8 @@ void addEvent(Ticket &t, std::int64_t now, const std::string &author, const std:
 
 } // namespace
 
-Simulator::Simulator(TicketRepository &tickets, std::chrono::milliseconds interval)
-    : tickets_(tickets), interval_(interval), random_(std::random_device{}()) {}
+Simulator::Simulator(TicketRepository &tickets, std::uint32_t seed, std::chrono::milliseconds interval)
+    : tickets_(tickets), interval_(interval), random_(seed) {}
 
 Simulator::~Simulator() {
   stop();

@@ -12,10 +12,12 @@ namespace norvale::deskd {
 // Time between two simulated pieces of work.
 constexpr std::chrono::milliseconds kSimulateInterval{4000};
 
-// Other staff and tenants at work, for demos: now and then a ticket is opened or moved on.
+// Other staff and tenants at work, for demos: now and then a ticket is opened or moved on. The same
+// seed on the same desk makes the same choices.
 class Simulator {
 public:
-  Simulator(TicketRepository &tickets, std::chrono::milliseconds interval = kSimulateInterval);
+  Simulator(TicketRepository &tickets, std::uint32_t seed,
+            std::chrono::milliseconds interval = kSimulateInterval);
   ~Simulator();
   Simulator(const Simulator &) = delete;
   Simulator &operator=(const Simulator &) = delete;

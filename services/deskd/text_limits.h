@@ -7,6 +7,8 @@
 namespace norvale::deskd {
 
 // Upper bounds on what a request may carry; anything larger is refused before it is looked at.
+// Texts are counted in characters (Unicode code points), as the people who type them count; ids and
+// secrets, which are ours and plain ASCII, in bytes.
 constexpr std::size_t kMaxIdLength = 64;
 constexpr std::size_t kMaxNameLength = 128;
 constexpr std::size_t kMaxPasswordLength = 1024;
@@ -15,6 +17,21 @@ constexpr std::size_t kMaxQueryLength = 256;
 constexpr std::size_t kMaxTextLength = 10000;
 // Whole requests are tiny; a bigger message is refused by gRPC before it is parsed.
 constexpr int kMaxRequestBytes = 64 * 1024;
+
+// Characters of a UTF-8 text: every byte that does not continue a sequence starts one. Protobuf has
+// already refused strings that are not UTF-8.
+inline std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+// Whether a text has more than `limit` characters; a text of at most `limit` bytes never has.
+inline bool longerThan(std::string_view text, std::size_t limit) {
+  return text.size() > limit && characterCount(text) > limit;
+}
 
 // Without leading and trailing white space.
 inline std::string trimmed(std::string_view text) {

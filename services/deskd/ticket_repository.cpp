@@ -2,6 +2,8 @@
 
 #include "migrations.h"
 
+#include <google/protobuf/io/coded_stream.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -91,6 +93,7 @@ void TicketRepository::load() {
     g.set_help(groups.text(2));
     groups_.push_back(std::move(g));
   }
+  std::map<std::string, Ticket> loaded;
   Statement rows = db_.prepare(
       "SELECT id, tenant_id, tenant_name, topic, source, channel_id, channel_name, channel_number, subject, "
       "description, state, resolution, group_id, assignee, incident_key, opened_at_us, updated_at_us, "
@@ -122,34 +125,47 @@ void TicketRepository::load() {
     t.set_openedby(rows.text(19));
     nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
     const std::string id = t.id();
-    tickets_[id].ticket = std::move(t);
+    loaded[id] = std::move(t);
   }
   Statement events = db_.prepare(
       "SELECT ticket_id, at_us, author, text, state, internal FROM ticket_events ORDER BY ticket_id, seq");
   while (events.step()) {
-    const auto found = tickets_.find(events.text(0));
-    if (found == tickets_.end()) {
+    const auto found = loaded.find(events.text(0));
+    if (found == loaded.end()) {
       continue;
     }
-    TicketEvent *e = found->second.ticket.add_events();
+    TicketEvent *e = found->second.add_events();
     setMicros(e->mutable_at(), events.integer(1));
     e->set_author(events.text(2));
     e->set_text(events.text(3));
     e->set_state(static_cast<TicketState>(events.integer(4)));
     e->set_internal(events.integer(5) != 0);
   }
-  for (auto &[id, entry] : tickets_) {
-    entry.match = TicketMatch(entry.ticket);
+  for (auto &[id, ticket] : loaded) {
+    keepLocked(std::move(ticket));
   }
 }
 
+void TicketRepository::keepLocked(Ticket ticket) {
+  Entry &entry = tickets_[ticket.id()];
+  entry.match = TicketMatch(ticket);
+  entry.bytes = ticket.ByteSizeLong();
+  std::size_t eventBytes = 0;
+  for (const TicketEvent &event : ticket.events()) {
+    const std::size_t size = event.ByteSizeLong();
+    eventBytes += 1 + google::protobuf::io::CodedOutputStream::VarintSize64(size) + size;
+  }
+  entry.bytesWithoutEvents = entry.bytes - eventBytes;
+  entry.ticket = std::make_shared<const Ticket>(std::move(ticket));
+  feed_.post(entry.ticket);
+}
+
 void TicketRepository::setListener(Listener listener) {
-  std::lock_guard lock(mutex_);
-  listener_ = std::move(listener);
+  feed_.setListener(std::move(listener));
 }
 
 std::vector<Group> TicketRepository::groups() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return groups_;
 }
 
@@ -158,7 +174,7 @@ bool TicketRepository::hasGroup(const std::string &id) const {
 }
 
 std::optional<Group> TicketRepository::group(const std::string &id) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   for (const Group &g : groups_) {
     if (g.id() == id) {
       return g;
@@ -170,39 +186,94 @@ std::optional<Group> TicketRepository::group(const std::string &id) const {
 void TicketRepository::list(const DeskListTicketsRequest &request, int limit,
                             DeskListTicketsResponse &out) const {
   const QString query = TicketMatch::normalisedQuery(request.query());
-  std::lock_guard lock(mutex_);
-  std::vector<const Ticket *> matching;
-  matching.reserve(tickets_.size());
-  for (const auto &[id, entry] : tickets_) {
-    const Ticket &t = entry.ticket;
-    if (!request.states().empty() &&
-        std::find(request.states().begin(), request.states().end(), t.state()) == request.states().end()) {
-      continue;
+  struct Found {
+    std::shared_ptr<const Ticket> ticket;
+    std::size_t bytes;
+    std::size_t bytesWithoutEvents;
+  };
+  std::vector<Found> matching;
+  {
+    std::shared_lock lock(mutex_);
+    matching.reserve(tickets_.size());
+    for (const auto &[id, entry] : tickets_) {
+      const Ticket &t = *entry.ticket;
+      if (!request.states().empty() &&
+          std::find(request.states().begin(), request.states().end(), t.state()) == request.states().end()) {
+        continue;
+      }
+      if ((!request.tenantid().empty() && request.tenantid() != t.tenantid()) ||
+          (!request.group().empty() && request.group() != t.group()) || !entry.match.matches(query)) {
+        continue;
+      }
+      matching.push_back({entry.ticket, entry.bytes, entry.bytesWithoutEvents});
     }
-    if ((!request.tenantid().empty() && request.tenantid() != t.tenantid()) ||
-        (!request.group().empty() && request.group() != t.group()) || !entry.match.matches(query)) {
-      continue;
-    }
-    matching.push_back(&t);
   }
-  const auto count = std::min<std::size_t>(matching.size(), static_cast<std::size_t>(std::max(limit, 0)));
+  // Held tickets never change, so ordering and copying need no lock.
+  auto count = std::min<std::size_t>(matching.size(), static_cast<std::size_t>(std::max(limit, 0)));
   std::partial_sort(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(count), matching.end(),
-                    [](const Ticket *a, const Ticket *b) { return inboxBefore(*a, *b); });
+                    [](const Found &a, const Found &b) { return inboxBefore(*a.ticket, *b.ticket); });
+
+  // Each listed ticket costs its bytes plus a tag and a length prefix.
+  const auto framed = [](std::size_t bytes) {
+    return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(bytes) + bytes;
+  };
+  std::size_t whole = 0;
+  std::size_t bare = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    whole += framed(matching[i].bytes);
+    bare += framed(matching[i].bytesWithoutEvents);
+  }
+  // Too big whole: timelines are left out, the longest first, until the answer fits; the client gets
+  // them with GetTicket. Should even the bare tickets not fit, the list is cut short, which `total`
+  // tells the client.
+  std::vector<bool> withoutEvents(count, false);
+  if (whole > kMaxListAnswerBytes) {
+    std::vector<std::size_t> byTimeline(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      byTimeline[i] = i;
+    }
+    std::sort(byTimeline.begin(), byTimeline.end(), [&](std::size_t a, std::size_t b) {
+      return matching[a].bytes - matching[a].bytesWithoutEvents >
+             matching[b].bytes - matching[b].bytesWithoutEvents;
+    });
+    for (std::size_t i : byTimeline) {
+      if (whole <= kMaxListAnswerBytes) {
+        break;
+      }
+      whole -= framed(matching[i].bytes) - framed(matching[i].bytesWithoutEvents);
+      withoutEvents[i] = true;
+    }
+    while (whole > kMaxListAnswerBytes && count > 0) {
+      --count;
+      whole -= framed(withoutEvents[count] ? matching[count].bytesWithoutEvents : matching[count].bytes);
+    }
+  }
   out.mutable_tickets()->Reserve(static_cast<int>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    *out.add_tickets() = *matching[i];
+    Ticket *listed = out.add_tickets();
+    *listed = *matching[i].ticket;
+    if (withoutEvents[i]) {
+      listed->clear_events();
+    }
   }
   out.set_total(static_cast<std::int32_t>(matching.size()));
 }
 
 std::optional<Ticket> TicketRepository::get(const std::string &id) const {
-  std::lock_guard lock(mutex_);
-  const auto found = tickets_.find(id);
-  return found == tickets_.end() ? std::nullopt : std::optional<Ticket>(found->second.ticket);
+  std::shared_ptr<const Ticket> found;
+  {
+    std::shared_lock lock(mutex_);
+    const auto entry = tickets_.find(id);
+    if (entry == tickets_.end()) {
+      return std::nullopt;
+    }
+    found = entry->second.ticket;
+  }
+  return *found;
 }
 
 std::vector<std::string> TicketRepository::ids() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   std::vector<std::string> out;
   out.reserve(tickets_.size());
   for (const auto &[id, entry] : tickets_) {
@@ -218,58 +289,59 @@ void TicketRepository::save(const Ticket &ticket, int firstNewEvent) {
 }
 
 ChangeResult TicketRepository::change(const std::string &id, std::int64_t expectedVersion, const Edit &edit,
-                                      TimePoint now) {
+                                      TimePoint now, ChangeLimits limits) {
   ChangeResult result;
-  // The lock spans check, write and announcement, so versions of one ticket are announced in order and
-  // two changes of the same version cannot both pass the check.
-  std::lock_guard lock(mutex_);
-  const auto found = tickets_.find(id);
-  if (found == tickets_.end()) {
-    result.outcome = ChangeOutcome::NotFound;
-    return result;
+  {
+    // Check, write and queueing the announcement happen under one lock, so two changes of the same
+    // version cannot both pass the check and announcements are queued in commit order.
+    std::unique_lock lock(mutex_);
+    const auto found = tickets_.find(id);
+    if (found == tickets_.end()) {
+      result.outcome = ChangeOutcome::NotFound;
+      return result;
+    }
+    if (found->second.ticket->version() != expectedVersion) {
+      result.outcome = ChangeOutcome::Stale;
+      result.ticket = *found->second.ticket;
+      return result;
+    }
+    Ticket changed = *found->second.ticket;
+    const int firstNewEvent = changed.events_size();
+    const std::int64_t nowMicros = toMicros(now);
+    if (std::string problem = edit(changed, nowMicros); !problem.empty()) {
+      result.outcome = ChangeOutcome::Invalid;
+      result.message = std::move(problem);
+      return result;
+    }
+    changed.set_version(expectedVersion + 1);
+    setMicros(changed.mutable_updatedat(), nowMicros);
+    if (changed.events_size() > limits.maxEvents || changed.ByteSizeLong() > limits.maxBytes) {
+      result.outcome = ChangeOutcome::Full;
+      return result;
+    }
+    save(changed, firstNewEvent);
+    result.ticket = changed;
+    keepLocked(std::move(changed));
+    result.outcome = ChangeOutcome::Applied;
   }
-  Ticket changed = found->second.ticket;
-  if (changed.version() != expectedVersion) {
-    result.outcome = ChangeOutcome::Stale;
-    result.ticket = std::move(changed);
-    return result;
-  }
-  const int firstNewEvent = changed.events_size();
-  const std::int64_t nowMicros = toMicros(now);
-  if (std::string problem = edit(changed, nowMicros); !problem.empty()) {
-    result.outcome = ChangeOutcome::Invalid;
-    result.message = std::move(problem);
-    return result;
-  }
-  changed.set_version(expectedVersion + 1);
-  setMicros(changed.mutable_updatedat(), nowMicros);
-  save(changed, firstNewEvent);
-  found->second.ticket = changed;
-  found->second.match = TicketMatch(changed);
-  if (listener_) {
-    listener_(changed);
-  }
-  result.outcome = ChangeOutcome::Applied;
-  result.ticket = std::move(changed);
+  feed_.deliver();
   return result;
 }
 
 Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
-  std::lock_guard lock(mutex_);
-  // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on string + string here.
-  std::string id(kIdPrefix);
-  id.append(std::to_string(nextNumber_++));
-  ticket.set_id(id);
-  ticket.set_version(1);
-  setMicros(ticket.mutable_openedat(), toMicros(now));
-  setMicros(ticket.mutable_updatedat(), toMicros(now));
-  save(ticket, 0);
-  Entry &entry = tickets_[ticket.id()];
-  entry.ticket = ticket;
-  entry.match = TicketMatch(ticket);
-  if (listener_) {
-    listener_(ticket);
+  {
+    std::unique_lock lock(mutex_);
+    // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on string + string here.
+    std::string id(kIdPrefix);
+    id.append(std::to_string(nextNumber_++));
+    ticket.set_id(id);
+    ticket.set_version(1);
+    setMicros(ticket.mutable_openedat(), toMicros(now));
+    setMicros(ticket.mutable_updatedat(), toMicros(now));
+    save(ticket, 0);
+    keepLocked(ticket);
   }
+  feed_.deliver();
   return ticket;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_feed.h"
 #include "clock.h"
 #include "sqlite_db.h"
 #include "ticket_match.h"
@@ -8,16 +9,29 @@
 
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace norvale::deskd {
 
 // The most tickets one list answers with, whatever the caller asks for.
 constexpr int kMaxListLimit = 1000;
+// A list answer stays below what a client receives by default (4 MiB), with room for framing.
+constexpr std::size_t kMaxListAnswerBytes = 4 * 1024 * 1024 - 64 * 1024;
 
-enum class ChangeOutcome { Applied, NotFound, Stale, Invalid };
+// How big a change may make a ticket. Notes stop at the first bound; routing and state changes keep
+// some room beyond it, so that a full ticket can still be routed and closed. Even with that room a
+// ticket stays small enough for GetTicket and the watch to deliver it whole.
+struct ChangeLimits {
+  int maxEvents;
+  std::size_t maxBytes;
+};
+constexpr ChangeLimits kNoteLimits{1000, 3 * 1024 * 1024};
+constexpr ChangeLimits kStateChangeLimits{1000 + 24, 3 * 1024 * 1024 + 512 * 1024};
+
+enum class ChangeOutcome { Applied, NotFound, Stale, Invalid, Full };
 
 struct ChangeResult {
   ChangeOutcome outcome = ChangeOutcome::NotFound;
@@ -27,7 +41,10 @@ struct ChangeResult {
 };
 
 // The desk's groups and tickets. All tickets are held in memory for fast lists and searches;
-// every change is written to SQLite (write-through) before it is visible or announced.
+// every change is written to SQLite (write-through) before it is visible or announced. Held tickets
+// are immutable and shared: a change swaps in a new one, so readers copy them without the lock, and
+// the lock is held only while a change checks its version and writes its transaction. Announcing
+// the change to the watches happens after the lock is released.
 class TicketRepository {
 public:
   // Receives every created or changed ticket, in version order per ticket.
@@ -48,7 +65,9 @@ public:
   std::vector<std::string> ids() const;
 
   // Applies `edit` only when the ticket is still at `expectedVersion`; one change per version wins.
-  ChangeResult change(const std::string &id, std::int64_t expectedVersion, const Edit &edit, TimePoint now);
+  // A change that would make the ticket exceed `limits` is refused as Full.
+  ChangeResult change(const std::string &id, std::int64_t expectedVersion, const Edit &edit, TimePoint now,
+                      ChangeLimits limits = kStateChangeLimits);
   // Stores a new ticket under the next free id and returns it.
   morvel::care::v1::Ticket create(morvel::care::v1::Ticket ticket, TimePoint now);
 
@@ -58,19 +77,24 @@ public:
 
 private:
   struct Entry {
-    morvel::care::v1::Ticket ticket;
+    std::shared_ptr<const morvel::care::v1::Ticket> ticket;
     TicketMatch match;
+    // Encoded size, whole and without its timeline, for keeping list answers in bounds.
+    std::size_t bytes = 0;
+    std::size_t bytesWithoutEvents = 0;
   };
 
   void load();
   void save(const morvel::care::v1::Ticket &ticket, int firstNewEvent);
+  // With the lock held: puts the ticket in place and queues its announcement.
+  void keepLocked(morvel::care::v1::Ticket ticket);
 
-  mutable std::mutex mutex_;
+  mutable std::shared_mutex mutex_;
   SqliteDb db_;
   std::vector<morvel::care::v1::Group> groups_;
   std::map<std::string, Entry> tickets_;
   std::int64_t nextNumber_ = 1;
-  Listener listener_;
+  ChangeFeed feed_;
 };
 
 } // namespace norvale::deskd

@@ -35,30 +35,42 @@ std::string codeForCounter(const Bytes &secret, std::uint64_t counter) {
   return digits;
 }
 
-std::int64_t stepOf(std::chrono::system_clock::time_point at) {
+} // namespace
+
+std::int64_t totpStepAt(std::chrono::system_clock::time_point at) {
   return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count() / kTotpStep.count();
 }
 
-} // namespace
-
-std::string totpCode(const Bytes &secret, std::chrono::system_clock::time_point at) {
-  return codeForCounter(secret, static_cast<std::uint64_t>(stepOf(at)));
+std::string totpCodeOfStep(const Bytes &secret, std::int64_t step) {
+  return codeForCounter(secret, static_cast<std::uint64_t>(step));
 }
 
-bool verifyTotp(const Bytes &secret, std::string_view code, std::chrono::system_clock::time_point now) {
+std::string totpCode(const Bytes &secret, std::chrono::system_clock::time_point at) {
+  return totpCodeOfStep(secret, totpStepAt(at));
+}
+
+std::optional<std::int64_t> totpStepOf(const Bytes &secret, std::string_view code,
+                                       std::chrono::system_clock::time_point now) {
   if (code.size() != 6 || secret.empty()) {
-    return false;
+    return std::nullopt;
   }
-  const std::int64_t step = stepOf(now);
-  bool match = false;
-  // Every candidate is computed, so the time taken does not tell which step matched.
+  const std::int64_t step = totpStepAt(now);
+  std::optional<std::int64_t> matched;
+  // Every candidate is computed, so the time taken does not tell which step matched. Should two steps
+  // share a code, the later one counts.
   for (std::int64_t delta = -kTotpDriftSteps; delta <= kTotpDriftSteps; ++delta) {
     const std::string candidate = codeForCounter(secret, static_cast<std::uint64_t>(step + delta));
     const Bytes a(candidate.begin(), candidate.end());
     const Bytes b(code.begin(), code.end());
-    match = constantTimeEquals(a, b) || match;
+    if (constantTimeEquals(a, b)) {
+      matched = step + delta;
+    }
   }
-  return match;
+  return matched;
+}
+
+bool verifyTotp(const Bytes &secret, std::string_view code, std::chrono::system_clock::time_point now) {
+  return totpStepOf(secret, code, now).has_value();
 }
 
 Bytes newTotpSecret() {

@@ -78,10 +78,26 @@ void UpdateHints::store(const HintValues &values) {
     put(kRefusal, values.refusal);
   }
   transaction.commit();
+  // Our own writes do not move our data_version.
+  cached_.reset();
 }
 
 HintValues UpdateHints::load() {
   std::lock_guard lock(mutex_);
+  return loadLocked();
+}
+
+const HintValues &UpdateHints::currentLocked() {
+  Statement version = db_.prepare("PRAGMA data_version");
+  const std::int64_t now = version.step() ? version.integer(0) : -1;
+  if (!cached_ || now != cachedVersion_) {
+    cached_ = loadLocked();
+    cachedVersion_ = now;
+  }
+  return *cached_;
+}
+
+HintValues UpdateHints::loadLocked() {
   HintValues values;
   Statement query = db_.prepare("SELECT key, value FROM settings WHERE key LIKE 'hint.%'");
   while (query.step()) {
@@ -101,7 +117,11 @@ HintValues UpdateHints::load() {
 }
 
 grpc::Status UpdateHints::apply(grpc::ServerContextBase &context) {
-  const HintValues values = load();
+  HintValues values;
+  {
+    std::lock_guard lock(mutex_);
+    values = currentLocked();
+  }
   if (!values.latest.empty()) {
     context.AddInitialMetadata("x-morvel-app-latest", values.latest);
   }

@@ -22,8 +22,9 @@ struct HintValues {
 // Checks a value before it is stored; returns the problem in words, or empty.
 std::string hintProblem(const HintValues &values);
 
-// Reads the hints anew for every call, so `norvale-deskd hints` takes effect at once on a running
-// server (the command writes from another process).
+// Keeps the hints in memory and reads them again only when the database was changed from outside
+// this connection (SQLite's data_version), so `norvale-deskd hints`, which writes from another
+// process, takes effect from the next call on without every call reading the settings.
 class UpdateHints {
 public:
   explicit UpdateHints(const std::filesystem::path &database);
@@ -36,8 +37,14 @@ public:
   grpc::Status apply(grpc::ServerContextBase &context);
 
 private:
+  HintValues loadLocked();
+  // The hints as of the database's current data_version.
+  const HintValues &currentLocked();
+
   std::mutex mutex_;
   SqliteDb db_;
+  std::optional<HintValues> cached_;
+  std::int64_t cachedVersion_ = -1;
 };
 
 // The build of an "x-morvel-app" value such as "norvale/1.0.0+10"; none when there is none.

@@ -4,29 +4,49 @@
 
 namespace norvale::deskd {
 
-std::shared_ptr<WatchStream> WatchStream::open(WatchHub &hub, Bytes tokenHash) {
+namespace {
+
+const SharedEvent &resyncEvent() {
+  static const SharedEvent resync = [] {
+    auto event = std::make_shared<morvel::care::v1::DeskEvent>();
+    event->set_resync(true);
+    return event;
+  }();
+  return resync;
+}
+
+} // namespace
+
+std::shared_ptr<WatchStream> WatchStream::create(WatchHub &hub, Bytes tokenHash) {
   std::shared_ptr<WatchStream> stream(new WatchStream(hub, std::move(tokenHash)));
   stream->self_ = stream;
-  hub.add(stream);
-  std::unique_lock lock(stream->mutex_);
-  stream->pumpLocked(lock);
   return stream;
 }
 
 WatchStream::WatchStream(WatchHub &hub, Bytes tokenHash) : hub_(hub), tokenHash_(std::move(tokenHash)) {}
 
-void WatchStream::push(const morvel::care::v1::Ticket &ticket) {
+void WatchStream::start() {
   std::unique_lock lock(mutex_);
-  if (finished_ || endWith_) {
+  started_ = true;
+  pumpLocked(lock);
+}
+
+void WatchStream::dropQueueLocked() {
+  queue_.clear();
+  queuedBytes_ = 0;
+}
+
+void WatchStream::push(const SharedEvent &event, std::size_t bytes) {
+  std::unique_lock lock(mutex_);
+  if (finished_ || endWith_ || resyncPending_) {
+    // A pending resync makes the client reload; this change is part of what it loads.
     return;
   }
-  if (resyncPending_) {
-    // The resync about to be sent makes the client reload; this change is part of what it loads.
-  } else if (queue_.size() >= kWatchQueueLimit) {
-    queue_.clear();
+  queue_.push_back({event, bytes});
+  queuedBytes_ += bytes;
+  if (queue_.size() > kWatchQueueEvents || queuedBytes_ > kWatchQueueBytes) {
+    dropQueueLocked();
     resyncPending_ = true;
-  } else {
-    *queue_.emplace_back().mutable_ticket() = ticket;
   }
   pumpLocked(lock);
 }
@@ -37,7 +57,7 @@ void WatchStream::end(grpc::Status status) {
     return;
   }
   endWith_ = std::move(status);
-  queue_.clear();
+  dropQueueLocked();
   resyncPending_ = false;
   pumpLocked(lock);
 }
@@ -53,19 +73,24 @@ void WatchStream::pumpLocked(std::unique_lock<std::mutex> &lock) {
     Finish(status);
     return;
   }
+  if (!started_) {
+    return;
+  }
   if (resyncPending_) {
     resyncPending_ = false;
-    current_.Clear();
-    current_.set_resync(true);
+    current_ = resyncEvent();
   } else if (!queue_.empty()) {
-    current_ = std::move(queue_.front());
+    current_ = std::move(queue_.front().event);
+    queuedBytes_ -= queue_.front().bytes;
     queue_.pop_front();
   } else {
+    current_.reset();
     return;
   }
   writing_ = true;
+  const morvel::care::v1::DeskEvent *writing = current_.get();
   lock.unlock();
-  StartWrite(&current_);
+  StartWrite(writing);
 }
 
 void WatchStream::OnWriteDone(bool ok) {
@@ -74,6 +99,7 @@ void WatchStream::OnWriteDone(bool ok) {
   if (!ok && !endWith_) {
     // The client went away; there is nobody to tell.
     endWith_ = grpc::Status(grpc::StatusCode::CANCELLED, "the watch was cancelled");
+    dropQueueLocked();
   }
   pumpLocked(lock);
 }
@@ -88,6 +114,8 @@ void WatchStream::OnDone() {
   {
     std::lock_guard lock(mutex_);
     keep = std::move(self_);
+    current_.reset();
+    dropQueueLocked();
   }
   // `keep` may be the last owner; the object goes when it leaves this scope.
 }

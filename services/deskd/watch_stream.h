@@ -15,21 +15,29 @@ namespace norvale::deskd {
 
 class WatchHub;
 
-// How many ticket events may wait for one slow subscriber. Beyond that its queue is dropped and it
-// gets one resync instead: memory stays bounded and the client reloads what it missed.
-constexpr std::size_t kWatchQueueLimit = 256;
+// One event, encoded once and shared by every watch it goes to.
+using SharedEvent = std::shared_ptr<const morvel::care::v1::DeskEvent>;
+
+// What one slow subscriber may have waiting. Beyond either bound its queue is dropped and it gets one
+// resync instead: a reader that never reads costs a bounded amount, and the client reloads what it
+// missed.
+constexpr std::size_t kWatchQueueEvents = 256;
+constexpr std::size_t kWatchQueueBytes = 1024 * 1024;
 
 // One open Watch call. Owned by shared pointers (the hub's and its own until OnDone), so that the hub
 // may still hold it while gRPC finishes it. gRPC is never called with a lock held, because a
-// reaction may run inline on the calling thread.
+// reaction may run inline on the calling thread. OnDone, which gRPC calls exactly once however the
+// call ends, is the one place that takes the stream out of the hub.
 class WatchStream : public grpc::ServerWriteReactor<morvel::care::v1::DeskEvent>,
                     public std::enable_shared_from_this<WatchStream> {
 public:
-  static std::shared_ptr<WatchStream> open(WatchHub &hub, Bytes tokenHash);
+  // A stream that has not written yet; start() sends its first event.
+  static std::shared_ptr<WatchStream> create(WatchHub &hub, Bytes tokenHash);
 
   const Bytes &tokenHash() const { return tokenHash_; }
-  // Queues a changed ticket, or a resync when the subscriber has fallen too far behind.
-  void push(const morvel::care::v1::Ticket &ticket);
+  void start();
+  // Queues an event of `bytes` encoded bytes, or a resync when the subscriber has fallen too far behind.
+  void push(const SharedEvent &event, std::size_t bytes);
   // Ends the call with this status once the write in flight, if any, is done.
   void end(grpc::Status status);
 
@@ -41,16 +49,24 @@ private:
   WatchStream(WatchHub &hub, Bytes tokenHash);
   // With the lock held: what to write next, or the status to finish with.
   void pumpLocked(std::unique_lock<std::mutex> &lock);
+  void dropQueueLocked();
 
   WatchHub &hub_;
   const Bytes tokenHash_;
   std::mutex mutex_;
-  std::deque<morvel::care::v1::DeskEvent> queue_;
+  struct Queued {
+    SharedEvent event;
+    std::size_t bytes;
+  };
+  std::deque<Queued> queue_;
+  std::size_t queuedBytes_ = 0;
+  bool started_ = false;
   bool resyncPending_ = true; // every call starts with a resync
   bool writing_ = false;
   bool finished_ = false;
   std::optional<grpc::Status> endWith_;
-  morvel::care::v1::DeskEvent current_;
+  // The event being written; gRPC reads it until OnWriteDone.
+  SharedEvent current_;
   std::shared_ptr<WatchStream> self_;
 };
 

@@ -41,7 +41,7 @@ private Q_SLOTS:
         published[ticket.id()] = ticket;
       });
 
-      Simulator simulator(tickets);
+      Simulator simulator(tickets, 20261216);
       for (int step = 0; step < 40; ++step) {
         simulator.step();
       }
