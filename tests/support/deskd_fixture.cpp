@@ -155,6 +155,20 @@ QString DeskdFixture::totp(const QString &username) const {
   return QString::fromUtf8(code).trimmed();
 }
 
+QStringList DeskdFixture::tokens(const QString &username, int count) const {
+  QByteArray output;
+  if (!runTool({QStringLiteral("token"), username, QStringLiteral("--data"), dataDir(),
+                QStringLiteral("--count"), QString::number(count)},
+               &output)) {
+    return {};
+  }
+  return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+qint64 DeskdFixture::processId() const {
+  return isRunning() ? server_->processId() : 0;
+}
+
 bool DeskdFixture::hints(const QStringList &arguments) const {
   return runTool(QStringList{QStringLiteral("hints"), QStringLiteral("--data"), dataDir()} + arguments,
                  nullptr);

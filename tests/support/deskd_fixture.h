@@ -63,8 +63,15 @@ public:
   // Every demo account, and the first of one kind (an empty account when there is none).
   const QList<DeskdAccount> &accounts() const { return accounts_; }
   DeskdAccount account(const QString &kind) const;
-  // The account's current six-digit code; empty when the account has none or on failure.
+  // A six-digit code of the account that the server has not accepted yet: the current one, else the
+  // next. A code counts once, so a test gets two sign-ins per account at once (more need a new time
+  // step); empty when the account has none or on failure.
   QString totp(const QString &username) const;
+  // `count` desk tokens of the account without signing in (`norvale-deskd token`), for tests that need
+  // many sessions; empty on failure.
+  QStringList tokens(const QString &username, int count) const;
+  // The server's process id, for reading what it costs; 0 when it is not running.
+  qint64 processId() const;
   // Runs `norvale-deskd hints --data DIR` with these arguments (e.g. {"--minimum", "11"}); the
   // running server answers with the new hints from its next call on. No arguments clears them.
   bool hints(const QStringList &arguments) const;

@@ -44,6 +44,18 @@ class DeskdEndToEndTest : public QObject {
     return ok ? ok->token : QString();
   }
 
+  // A second-factor code counts once and the fixture hands out two per account at a time, so the
+  // tests beyond the first two sign-ins use the other dispatcher.
+  DeskdAccount secondDispatcher() const {
+    for (const DeskdAccount &account : deskd.accounts()) {
+      if (account.kind == QLatin1String("dispatcher") &&
+          account.username != deskd.account(account.kind).username) {
+        return account;
+      }
+    }
+    return {};
+  }
+
 private Q_SLOTS:
   void initTestCase() {
     QVERIFY2(deskd.start(), qPrintable(deskd.error()));
@@ -132,7 +144,7 @@ private Q_SLOTS:
   }
 
   void signOutEndsTheSessionOnce() {
-    const DeskdAccount dana = deskd.account(QStringLiteral("dispatcher"));
+    const DeskdAccount dana = secondDispatcher();
     int expired = 0;
     auto desk =
         std::make_shared<GrpcDeskApi>(deskd.caCertificate(), deskAtDeskd(), [&expired] { ++expired; });
@@ -177,7 +189,7 @@ private Q_SLOTS:
     InstalledUpdater::install(updater);
     QVERIFY(deskd.hints({QStringLiteral("--latest"), QStringLiteral("1.1.0+12"), QStringLiteral("--minimum"),
                          QStringLiteral("9")}));
-    const DeskdAccount dana = deskd.account(QStringLiteral("dispatcher"));
+    const DeskdAccount dana = secondDispatcher();
     auto desk = std::make_shared<GrpcDeskApi>(deskd.caCertificate(), deskAtDeskd(), [] {});
     desk->setToken(tokenOf(dana));
     await(desk->getDeskSession());

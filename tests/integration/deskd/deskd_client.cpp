@@ -8,19 +8,21 @@ namespace {
 
 constexpr std::chrono::seconds kCallDeadline{10};
 
-std::shared_ptr<grpc::Channel> channelTo(const QString &address, const QByteArray &ca, const char *tlsName) {
+std::shared_ptr<grpc::Channel> channelTo(const QString &address, const QByteArray &ca, const char *tlsName,
+                                         grpc::ChannelArguments arguments) {
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = ca.toStdString();
-  grpc::ChannelArguments arguments;
   arguments.SetSslTargetNameOverride(tlsName);
   return grpc::CreateCustomChannel(address.toStdString(), grpc::SslCredentials(tls), arguments);
 }
 
 } // namespace
 
-DeskdClient::DeskdClient(const DeskdFixture &deskd)
-    : deskd_(deskd), deskChannel_(channelTo(deskd.deskAddress(), deskd.caCertificate(), "desk.norvale.test")),
-      identityChannel_(channelTo(deskd.identityAddress(), deskd.caCertificate(), "keyvane.norvale.test")) {}
+DeskdClient::DeskdClient(const DeskdFixture &deskd, const grpc::ChannelArguments &arguments)
+    : deskd_(deskd),
+      deskChannel_(channelTo(deskd.deskAddress(), deskd.caCertificate(), "desk.norvale.test", arguments)),
+      identityChannel_(
+          channelTo(deskd.identityAddress(), deskd.caCertificate(), "keyvane.norvale.test", arguments)) {}
 
 std::unique_ptr<morvel::care::v1::DeskService::Stub> DeskdClient::desk() const {
   return morvel::care::v1::DeskService::NewStub(deskChannel_);
@@ -61,6 +63,23 @@ grpc::Status DeskdClient::logout(const std::string &token) const {
   morvel::identity::v1::LogoutResponse response;
   const auto ctx = context(token);
   return identity()->Logout(ctx.get(), morvel::identity::v1::LogoutRequest(), &response);
+}
+
+} // namespace norvale::test
+
+namespace norvale::test {
+
+grpc::Status DeskdClient::addNote(const std::string &token, const std::string &id,
+                                  std::int64_t expectedVersion, const std::string &text,
+                                  morvel::care::v1::Ticket *changed) const {
+  morvel::care::v1::AddNoteRequest request;
+  request.set_id(id);
+  request.set_text(text);
+  request.set_internal(true);
+  request.set_expectedversion(expectedVersion);
+  morvel::care::v1::Ticket ignored;
+  const auto ctx = context(token);
+  return desk()->AddNote(ctx.get(), request, changed ? changed : &ignored);
 }
 
 } // namespace norvale::test

@@ -15,7 +15,8 @@ namespace norvale::test {
 // grpc++ clients of a DeskdFixture over real TLS, trusting only the build's CA.
 class DeskdClient {
 public:
-  explicit DeskdClient(const DeskdFixture &deskd);
+  // `arguments` tune both channels (compression, message sizes); the TLS name is set here.
+  explicit DeskdClient(const DeskdFixture &deskd, const grpc::ChannelArguments &arguments = {});
 
   std::unique_ptr<morvel::care::v1::DeskService::Stub> desk() const;
   std::unique_ptr<morvel::identity::v1::AuthService::Stub> identity() const;
@@ -25,6 +26,9 @@ public:
   // Signs the first account of this kind in (with its current code) and returns the token; empty on failure.
   std::string signIn(const QString &kind) const;
   grpc::Status logout(const std::string &token) const;
+  // Adds an internal note to the ticket at `expectedVersion`; the changed ticket goes to `changed`.
+  grpc::Status addNote(const std::string &token, const std::string &id, std::int64_t expectedVersion,
+                       const std::string &text, morvel::care::v1::Ticket *changed = nullptr) const;
 
   // A context with the bearer token and a deadline of a few seconds.
   static std::unique_ptr<grpc::ClientContext> context(const std::string &token);
