@@ -1,4 +1,5 @@
-// How norvale-deskd copes with a full page of tickets and with many open watches.
+// How norvale-deskd copes with a full page of tickets, with many open watches, with a page read while
+// changes stream in, and with watches opened and dropped in numbers.
 #include "demo_seed.h"
 #include "desk_service.h"
 #include "ticket_repository.h"
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +23,25 @@ using namespace morvel::care::v1;
 
 namespace {
 
+constexpr int kWatchesPerToken = 16;
+
 std::string readFile(const std::filesystem::path &file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// Resident memory of this process in KiB.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
 }
 
 // A seeded desk service on an ephemeral TLS port, and a signed-in dispatcher's token.
@@ -33,7 +50,7 @@ struct Desk {
   std::unique_ptr<TokenStore> tokens;
   std::unique_ptr<TicketRepository> tickets;
   std::unique_ptr<UpdateHints> hints;
-  WatchHub hub;
+  WatchHub hub{WatchLimits{16, 4000}};
   std::unique_ptr<norvale::deskd::DeskService> service;
   std::unique_ptr<grpc::Server> server;
   std::shared_ptr<grpc::Channel> channel;
@@ -64,7 +81,7 @@ struct Desk {
     args.SetMaxReceiveMessageSize(64 * 1024 * 1024);
     channel =
         grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), grpc::SslCredentials(trust), args);
-    token = tokens->issue("acc-dana", true, Clock::now()).token;
+    token = newToken();
   }
   ~Desk() {
     hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "done"));
@@ -72,10 +89,30 @@ struct Desk {
     server->Wait();
     std::filesystem::remove_all(dir);
   }
-  std::unique_ptr<grpc::ClientContext> context() const {
+  std::string newToken() { return tokens->issue("acc-dana", true, Clock::now()).token; }
+  std::unique_ptr<grpc::ClientContext> context(const std::string &as) const {
     auto ctx = std::make_unique<grpc::ClientContext>();
-    ctx->AddMetadata("authorization", "Bearer " + token);
+    ctx->AddMetadata("authorization", "Bearer " + as);
     return ctx;
+  }
+  std::unique_ptr<grpc::ClientContext> context() const { return context(token); }
+  // One stored change of the ticket, announced to every watch.
+  void change(const std::string &id, const std::string &text) {
+    for (;;) {
+      const auto version = tickets->get(id)->version();
+      const ChangeResult result = tickets->change(
+          id, version,
+          [&text](Ticket &t, std::int64_t now) {
+            TicketEvent *e = t.add_events();
+            e->set_text(text);
+            setMicros(e->mutable_at(), now);
+            return std::string();
+          },
+          Clock::now(), kStateChangeLimits);
+      if (result.outcome != ChangeOutcome::Stale) {
+        return;
+      }
+    }
   }
 };
 
@@ -83,6 +120,77 @@ Desk &desk() {
   static Desk instance;
   return instance;
 }
+
+// Open watches read by gRPC's callback threads, not one thread each, so that thousands fit.
+class Watchers {
+public:
+  explicit Watchers(int count) {
+    auto stub = DeskService::NewStub(desk().channel);
+    std::string token;
+    for (int i = 0; i < count; ++i) {
+      if (i % kWatchesPerToken == 0) {
+        token = desk().newToken();
+      }
+      watches_.push_back(std::make_unique<Watch>(*this, *stub, token));
+    }
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return ready_ == count; });
+  }
+  ~Watchers() {
+    for (auto &watch : watches_) {
+      watch->context.TryCancel();
+    }
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return done_ == static_cast<int>(watches_.size()); });
+  }
+  void resetReceived() {
+    std::lock_guard lock(mutex_);
+    received_ = 0;
+  }
+  void awaitReceived(int count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [&] { return received_ >= count; });
+  }
+
+private:
+  struct Watch : grpc::ClientReadReactor<DeskEvent> {
+    Watchers &owner;
+    grpc::ClientContext context;
+    DeskEvent event;
+    Watch(Watchers &watchers, DeskService::Stub &stub, const std::string &token) : owner(watchers) {
+      context.AddMetadata("authorization", "Bearer " + token);
+      stub.async()->Watch(&context, &request, this);
+      StartRead(&event);
+      StartCall();
+    }
+    void OnReadDone(bool ok) override {
+      if (!ok) {
+        return;
+      }
+      {
+        std::lock_guard lock(owner.mutex_);
+        ++(event.has_ticket() ? owner.received_ : owner.ready_);
+      }
+      owner.arrived_.notify_all();
+      StartRead(&event);
+    }
+    void OnDone(const grpc::Status &) override {
+      {
+        std::lock_guard lock(owner.mutex_);
+        ++owner.done_;
+      }
+      owner.arrived_.notify_all();
+    }
+    DeskWatchRequest request;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  int ready_ = 0;
+  int received_ = 0;
+  int done_ = 0;
+  std::vector<std::unique_ptr<Watch>> watches_;
+};
 
 // The server's own work for a page of 1 000: filter, order, copy and encode.
 void BM_ListTickets1000_Server(benchmark::State &state) {
@@ -99,85 +207,110 @@ void BM_ListTickets1000_Server(benchmark::State &state) {
 }
 BENCHMARK(BM_ListTickets1000_Server)->Unit(benchmark::kMillisecond);
 
-// The whole call as the app makes it: gRPC over TLS on loopback, token check included.
+// The whole call as the app makes it: gRPC over TLS on loopback, token check included. With
+// changes=1, a change is stored and announced to 200 open watches every 10 ms meanwhile.
 void BM_ListTickets1000_Call(benchmark::State &state) {
-  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
+  const bool underChanges = state.range(0) == 1;
+  std::unique_ptr<Watchers> watchers;
+  std::atomic<bool> stop{false};
+  std::thread changer;
+  if (underChanges) {
+    watchers = std::make_unique<Watchers>(200);
+    changer = std::thread([&] {
+      const std::vector<std::string> ids = desk().tickets->ids();
+      for (std::size_t i = 0; !stop; ++i) {
+        desk().change(ids[i % ids.size()], "a change while the page is read");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  auto stub = DeskService::NewStub(desk().channel);
   DeskListTicketsRequest request;
   request.set_limit(1000);
+  std::vector<double> millis;
   std::size_t bytes = 0;
   for (auto _ : state) {
     DeskListTicketsResponse response;
     auto ctx = desk().context();
+    const auto start = std::chrono::steady_clock::now();
     if (!stub->ListTickets(ctx.get(), request, &response).ok()) {
       state.SkipWithError("ListTickets failed");
-      return;
+      break;
     }
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     bytes = response.ByteSizeLong();
+  }
+  stop = true;
+  if (changer.joinable()) {
+    changer.join();
+  }
+  std::sort(millis.begin(), millis.end());
+  if (!millis.empty()) {
+    state.counters["p50_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
   }
   state.counters["bytes_on_wire"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ListTickets1000_Call)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTickets1000_Call)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// One change, 200 open watches: time from the change until the last watch has read it.
-void BM_WatchFanOut200(benchmark::State &state) {
-  constexpr int kWatches = 200;
-  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
-  std::mutex mutex;
-  std::condition_variable arrived;
-  int received = 0;
-  int ready = 0;
-  std::vector<std::unique_ptr<grpc::ClientContext>> contexts;
-  std::vector<std::thread> readers;
-  for (int i = 0; i < kWatches; ++i) {
-    contexts.push_back(desk().context());
-    readers.emplace_back([&, ctx = contexts.back().get()] {
-      auto reader = stub->Watch(ctx, DeskWatchRequest());
-      DeskEvent event;
-      while (reader->Read(&event)) {
-        std::lock_guard lock(mutex);
-        if (event.has_ticket()) {
-          ++received;
-        } else {
-          ++ready;
-        }
-        arrived.notify_all();
-      }
-      reader->Finish();
-    });
-  }
-  {
-    std::unique_lock lock(mutex);
-    arrived.wait(lock, [&] { return ready == kWatches; });
-  }
+// One change, N open watches: time from the change until the last watch has read it.
+void BM_WatchFanOut(benchmark::State &state) {
+  const int watches = static_cast<int>(state.range(0));
+  Watchers watchers(watches);
   const std::string id = desk().tickets->ids().front();
   for (auto _ : state) {
-    {
-      std::lock_guard lock(mutex);
-      received = 0;
-    }
-    const auto version = desk().tickets->get(id)->version();
+    watchers.resetReceived();
     const auto start = std::chrono::steady_clock::now();
-    desk().tickets->change(
-        id, version,
-        [](Ticket &t, std::int64_t now) {
-          TicketEvent *e = t.add_events();
-          e->set_text("fan-out");
-          setMicros(e->mutable_at(), now);
-          return std::string();
-        },
-        Clock::now());
-    std::unique_lock lock(mutex);
-    arrived.wait(lock, [&] { return received >= kWatches; });
+    desk().change(id, "fan-out");
+    watchers.awaitReceived(watches);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  for (auto &ctx : contexts) {
-    ctx->TryCancel();
-  }
-  for (auto &reader : readers) {
-    reader.join();
-  }
 }
-BENCHMARK(BM_WatchFanOut200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_WatchFanOut)
+    ->Arg(200)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// 300 watches opened and dropped (half at once, half after their first event), then 30 notes of
+// 2 000 characters: what the process (server and clients) holds afterwards compared with before.
+void BM_WatchChurnMemory(benchmark::State &state) {
+  auto stub = DeskService::NewStub(desk().channel);
+  const std::string id = desk().tickets->ids().back();
+  const std::string longNote(2000, 'x');
+  desk().change(id, longNote); // warm up
+  long before = 0;
+  long after = 0;
+  for (auto _ : state) {
+    before = residentKiB();
+    std::string token;
+    for (int i = 0; i < 300; ++i) {
+      if (i % kWatchesPerToken == 0) {
+        token = desk().newToken();
+      }
+      auto ctx = desk().context(token);
+      auto reader = stub->Watch(ctx.get(), DeskWatchRequest());
+      DeskEvent event;
+      if (i % 2 == 1) {
+        reader->Read(&event);
+      }
+      ctx->TryCancel();
+      while (reader->Read(&event)) {
+      }
+      reader->Finish();
+    }
+    for (int i = 0; i < 30; ++i) {
+      desk().change(id, longNote);
+    }
+    after = residentKiB();
+  }
+  state.counters["rss_before_kib"] = static_cast<double>(before);
+  state.counters["rss_growth_kib"] = static_cast<double>(after - before);
+  state.counters["watches_left"] = static_cast<double>(desk().hub.size());
+}
+BENCHMARK(BM_WatchChurnMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

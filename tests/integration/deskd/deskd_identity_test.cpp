@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace morvel;
@@ -148,6 +150,76 @@ private Q_SLOTS:
     QCOMPARE(locked.error_code(), grpc::StatusCode::UNAUTHENTICATED);
     const grpc::Status wrong = client.login(viewer.username, QStringLiteral("another"), QString());
     QCOMPARE(locked.error_message(), wrong.error_message());
+  }
+
+  // A code counts once, also when ten sign-ins carry it at the same moment.
+  void aReplayedCodeIsRefusedAlsoInParallel() {
+    const auto nora = deskd_.account(QStringLiteral("no-role"));
+    const QString code = deskd_.totp(nora.username);
+    QVERIFY(!code.isEmpty());
+    constexpr int kParallel = 10;
+    std::vector<grpc::Status> outcomes(kParallel);
+    std::vector<std::thread> racers;
+    for (int i = 0; i < kParallel; ++i) {
+      racers.emplace_back([&, i] {
+        outcomes[static_cast<std::size_t>(i)] = DeskdClient(deskd_).login(nora.username, nora.password, code);
+      });
+    }
+    for (std::thread &racer : racers) {
+      racer.join();
+    }
+    int accepted = 0;
+    for (const grpc::Status &status : outcomes) {
+      accepted += status.ok() ? 1 : 0;
+      QVERIFY(status.ok() || status.error_code() == grpc::StatusCode::UNAUTHENTICATED);
+    }
+    QCOMPARE(accepted, 1);
+    QCOMPARE(DeskdClient(deskd_).login(nora.username, nora.password, code).error_code(),
+             grpc::StatusCode::UNAUTHENTICATED);
+  }
+
+  // More sign-ins at once than the service queues are refused at once rather than piling up, and
+  // the service signs people in again right after.
+  void aBurstOfSignInsIsRefusedBeyondTheQueue() {
+    constexpr int kBurst = 100;
+    auto identity = DeskdClient(deskd_).identity();
+    std::mutex mutex;
+    std::condition_variable done;
+    int finished = 0;
+    int tooMany = 0;
+    std::vector<std::unique_ptr<grpc::ClientContext>> contexts;
+    std::vector<identity::v1::LoginRequest> requests(kBurst);
+    std::vector<identity::v1::LoginResponse> responses(kBurst);
+    for (int i = 0; i < kBurst; ++i) {
+      contexts.push_back(DeskdClient::context({}));
+      requests[static_cast<std::size_t>(i)].set_username("nobody-" + std::to_string(i));
+      requests[static_cast<std::size_t>(i)].set_password("guess");
+      identity->async()->Login(contexts.back().get(), &requests[static_cast<std::size_t>(i)],
+                               &responses[static_cast<std::size_t>(i)], [&](grpc::Status status) {
+                                 std::lock_guard lock(mutex);
+                                 if (status.error_code() == grpc::StatusCode::RESOURCE_EXHAUSTED &&
+                                     status.error_message() == "Too many sign-ins at once; try again.") {
+                                   ++tooMany;
+                                 }
+                                 ++finished;
+                                 done.notify_all();
+                               });
+    }
+    {
+      std::unique_lock lock(mutex);
+      done.wait(lock, [&] { return finished == kBurst; });
+    }
+    QVERIFY(tooMany > 0);
+    QVERIFY(tooMany < kBurst);
+    for (const auto &account : deskd_.accounts()) {
+      if (account.username == QLatin1String("lee")) {
+        const grpc::Status after =
+            DeskdClient(deskd_).login(account.username, account.password, deskd_.totp(account.username));
+        QVERIFY2(after.ok(), after.error_message().c_str());
+        return;
+      }
+    }
+    QFAIL("the demo desk has no second dispatcher");
   }
 
   void lapsedTokenEndsWatch() {

@@ -1,0 +1,226 @@
+// The bounds of what one request may make norvale-deskd do, over real TLS: texts counted in
+// characters, timelines of bounded length, list answers a client can receive, and requests refused
+// at the transport before they cost anything. Every refusal leaves the stored desk as it was.
+#include "deskd_client.h"
+#include "deskd_fixture.h"
+
+#include <QTest>
+
+#include <set>
+
+using namespace morvel::care::v1;
+using norvale::test::DeskdClient;
+using norvale::test::DeskdFixture;
+
+Q_DECLARE_METATYPE(grpc::StatusCode)
+
+namespace {
+
+std::string repeated(const std::string &character, int times) {
+  std::string text;
+  text.reserve(character.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) {
+    text += character;
+  }
+  return text;
+}
+
+constexpr int kMaxEvents = 1000;
+// What a grpc client receives at most unless it asks for more.
+constexpr std::size_t kClientReceiveLimit = 4 * 1024 * 1024;
+
+} // namespace
+
+class DeskdRequestBoundsTest : public QObject {
+  Q_OBJECT
+
+  DeskdFixture deskd_;
+  std::unique_ptr<DeskdClient> client_;
+  std::string dispatcher_;
+  std::set<std::string> used_;
+
+  DeskListTicketsResponse list(DeskListTicketsRequest request, grpc::Status *status = nullptr) {
+    DeskListTicketsResponse response;
+    const auto ctx = DeskdClient::context(dispatcher_);
+    const grpc::Status result = client_->desk()->ListTickets(ctx.get(), request, &response);
+    if (status) {
+      *status = result;
+    }
+    return response;
+  }
+
+  Ticket freshTicket() {
+    DeskListTicketsRequest request;
+    request.add_states(TICKET_STATE_IN_PROGRESS);
+    const DeskListTicketsResponse response = list(request);
+    for (const Ticket &ticket : response.tickets()) {
+      if (used_.insert(ticket.id()).second) {
+        return ticket;
+      }
+    }
+    qFatal("no unused ticket left");
+  }
+
+  Ticket get(const std::string &id) {
+    GetTicketRequest request;
+    request.set_id(id);
+    Ticket ticket;
+    const auto ctx = DeskdClient::context(dispatcher_);
+    client_->desk()->GetTicket(ctx.get(), request, &ticket);
+    return ticket;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
+    client_ = std::make_unique<DeskdClient>(deskd_);
+    dispatcher_ = deskd_.tokens(QStringLiteral("dana"), 1).value(0).toStdString();
+    QVERIFY(!dispatcher_.empty());
+  }
+
+  void notesAreCountedInCharacters_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<grpc::StatusCode>("code");
+    QTest::newRow("6 000 two-byte characters") << QStringLiteral("é") << 6000 << grpc::StatusCode::OK;
+    QTest::newRow("10 000 two-byte characters") << QStringLiteral("é") << 10000 << grpc::StatusCode::OK;
+    QTest::newRow("10 000 four-byte characters") << QStringLiteral("😀") << 10000 << grpc::StatusCode::OK;
+    QTest::newRow("10 001 one-byte characters")
+        << QStringLiteral("a") << 10001 << grpc::StatusCode::INVALID_ARGUMENT;
+    QTest::newRow("10 001 two-byte characters")
+        << QStringLiteral("é") << 10001 << grpc::StatusCode::INVALID_ARGUMENT;
+  }
+
+  void notesAreCountedInCharacters() {
+    QFETCH(QString, character);
+    QFETCH(int, count);
+    QFETCH(grpc::StatusCode, code);
+    const Ticket ticket = freshTicket();
+    const std::string text = repeated(character.toStdString(), count);
+    Ticket changed;
+    const grpc::Status status = client_->addNote(dispatcher_, ticket.id(), ticket.version(), text, &changed);
+    QCOMPARE(status.error_code(), code);
+    if (status.ok()) {
+      QCOMPARE(changed.events(changed.events_size() - 1).text(), text);
+    } else {
+      QCOMPARE(status.error_message(), std::string("A text of the request is too long."));
+      QCOMPARE(get(ticket.id()).version(), ticket.version());
+    }
+  }
+
+  void theThousandAndFirstEventIsRefused() {
+    Ticket ticket = freshTicket();
+    while (ticket.events_size() < kMaxEvents) {
+      Ticket changed;
+      const grpc::Status status =
+          client_->addNote(dispatcher_, ticket.id(), ticket.version(), "one more", &changed);
+      QVERIFY2(status.ok(), status.error_message().c_str());
+      ticket = changed;
+    }
+    const grpc::Status full = client_->addNote(dispatcher_, ticket.id(), ticket.version(), "one too many");
+    QCOMPARE(full.error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+    QCOMPARE(full.error_message(), std::string("This ticket has too many events."));
+    QCOMPARE(get(ticket.id()).SerializeAsString(), ticket.SerializeAsString());
+
+    // A full ticket can still be closed.
+    SetTicketStateRequest close;
+    close.set_id(ticket.id());
+    close.set_state(TICKET_STATE_RESOLVED);
+    close.set_resolution("Solved.");
+    close.set_expectedversion(ticket.version());
+    Ticket closed;
+    const auto ctx = DeskdClient::context(dispatcher_);
+    QVERIFY(client_->desk()->SetTicketState(ctx.get(), close, &closed).ok());
+    QCOMPARE(closed.state(), TICKET_STATE_RESOLVED);
+  }
+
+  // Long timelines on many tickets: the page of 1 000 still reaches a client with its default receive
+  // limit; timelines are left out where needed, and GetTicket still gives them whole.
+  void aDeskWithLongTimelinesStillListsAThousandTickets() {
+    const std::string longNote = repeated("é", 10000);
+    DeskListTicketsRequest page;
+    page.set_limit(1000);
+    std::vector<std::string> noted;
+    const DeskListTicketsResponse before = list(page);
+    for (const Ticket &listed : before.tickets()) {
+      if (noted.size() == 60) {
+        break;
+      }
+      if (used_.count(listed.id()) || listed.state() == TICKET_STATE_NEW) {
+        continue;
+      }
+      Ticket ticket = listed;
+      for (int i = 0; i < 4; ++i) {
+        Ticket changed;
+        QVERIFY(client_->addNote(dispatcher_, ticket.id(), ticket.version(), longNote, &changed).ok());
+        ticket = changed;
+      }
+      noted.push_back(ticket.id());
+    }
+    QCOMPARE(noted.size(), std::size_t(60));
+
+    grpc::Status status;
+    const DeskListTicketsResponse response = list(page, &status);
+    QVERIFY2(status.ok(), status.error_message().c_str());
+    QCOMPARE(response.tickets_size(), 1000);
+    QVERIFY(response.total() > 1000);
+    QVERIFY(response.ByteSizeLong() < kClientReceiveLimit);
+    int withoutTimeline = 0;
+    for (const Ticket &listed : response.tickets()) {
+      if (listed.events_size() == 0) {
+        ++withoutTimeline;
+        QVERIFY(get(listed.id()).events_size() > 0);
+      }
+    }
+    QVERIFY(withoutTimeline > 0);
+    // Only where needed: most tickets keep theirs.
+    QVERIFY(withoutTimeline <= static_cast<int>(noted.size()));
+  }
+
+  // A compressed request is refused before it is inflated: a megabyte of one letter, refused with
+  // the same status as a tiny call, and not for its inflated size.
+  void compressedRequestsAreRefusedUnread() {
+    grpc::ChannelArguments gzip;
+    gzip.SetCompressionAlgorithm(GRPC_COMPRESS_GZIP);
+    DeskdClient compressing(deskd_, gzip);
+    const Ticket ticket = freshTicket();
+    AddNoteRequest note;
+    note.set_id(ticket.id());
+    note.set_text(std::string(1024 * 1024, 'a'));
+    note.set_expectedversion(ticket.version());
+    Ticket changed;
+    auto big = DeskdClient::context(dispatcher_);
+    const grpc::Status refused = compressing.desk()->AddNote(big.get(), note, &changed);
+    QCOMPARE(refused.error_code(), grpc::StatusCode::UNIMPLEMENTED);
+
+    DeskSession session;
+    auto small = DeskdClient::context(dispatcher_);
+    QCOMPARE(compressing.desk()->GetDeskSession(small.get(), GetDeskSessionRequest(), &session).error_code(),
+             grpc::StatusCode::UNIMPLEMENTED);
+    QCOMPARE(get(ticket.id()).version(), ticket.version());
+  }
+
+  void requestHeadersAreBounded_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("8 KiB") << 8 * 1024 << true;
+    QTest::newRow("20 KiB") << 20 * 1024 << false;
+    QTest::newRow("1 MiB") << 1024 * 1024 << false;
+  }
+
+  void requestHeadersAreBounded() {
+    QFETCH(int, bytes);
+    QFETCH(bool, served);
+    DeskSession session;
+    auto ctx = DeskdClient::context(dispatcher_);
+    ctx->AddMetadata("x-padding", std::string(static_cast<std::size_t>(bytes), 'p'));
+    const grpc::Status status = client_->desk()->GetDeskSession(ctx.get(), GetDeskSessionRequest(), &session);
+    QCOMPARE(status.ok(), served);
+    // Everyone else is still served (the refused connection itself may be closed).
+    auto next = DeskdClient::context(dispatcher_);
+    QVERIFY(DeskdClient(deskd_).desk()->GetDeskSession(next.get(), GetDeskSessionRequest(), &session).ok());
+  }
+};
+
+QTEST_GUILESS_MAIN(DeskdRequestBoundsTest)
+#include "deskd_request_bounds_test.moc"
