@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +16,9 @@ using norvale::test::DeskdFixture;
 namespace {
 
 // Reads the watch's events until it ends and returns its status; the first event must be a resync.
-grpc::Status watchUntilEnd(care::v1::DeskService::Stub &desk, grpc::ClientContext &context, bool *sawResync) {
+// `opened`, when given, is set on the first event, or at the end of a watch that had none.
+grpc::Status watchUntilEnd(care::v1::DeskService::Stub &desk, grpc::ClientContext &context, bool *sawResync,
+                           std::promise<void> *opened = nullptr) {
   auto reader = desk.Watch(&context, care::v1::DeskWatchRequest());
   care::v1::DeskEvent event;
   bool first = true;
@@ -23,7 +26,13 @@ grpc::Status watchUntilEnd(care::v1::DeskService::Stub &desk, grpc::ClientContex
     if (first) {
       *sawResync = event.kind_case() == care::v1::DeskEvent::kResync;
       first = false;
+      if (opened) {
+        opened->set_value();
+      }
     }
+  }
+  if (first && opened) {
+    opened->set_value();
   }
   return reader->Finish();
 }
@@ -122,9 +131,11 @@ private Q_SLOTS:
     watchContext->set_deadline(std::chrono::system_clock::time_point::max());
     bool sawResync = false;
     grpc::Status watchStatus;
-    std::thread watcher([&] { watchStatus = watchUntilEnd(*desk, *watchContext, &sawResync); });
-
-    // The session must be usable before the logout, or the test proves nothing.
+    std::promise<void> opened;
+    auto watching = opened.get_future();
+    std::thread watcher([&] { watchStatus = watchUntilEnd(*desk, *watchContext, &sawResync, &opened); });
+    // The watch must be open before the logout, and the session usable, or the test proves nothing.
+    watching.wait();
     care::v1::DeskSession session;
     auto before = DeskdClient::context(token);
     QVERIFY(desk->GetDeskSession(before.get(), care::v1::GetDeskSessionRequest(), &session).ok());

@@ -221,11 +221,15 @@ private Q_SLOTS:
     QVERIFY(before > 0);
 
     for (int i = 0; i < kDropped; ++i) {
-      OpenWatch watch = openWatch(*desk, tokens[i / kWatchesPerToken]);
-      if (i % 2 == 1) {
-        QVERIFY(watch.readFirst());
+      const QString &token = tokens[i / kWatchesPerToken];
+      if (i % 2 == 0) {
+        openWatch(*desk, token).close();
+      } else {
+        // The token's earlier drops may still count for a moment.
+        std::optional<OpenWatch> watch = openLiveWatch(*desk, token);
+        QVERIFY(watch);
+        watch->close();
       }
-      watch.close();
     }
     QVERIFY(addNotes(tokens[0], current(ticket.id()), 30, longNote) > 0);
 
