@@ -1,6 +1,7 @@
 #include "update/manifest_verifier.h"
 
 #include "update/ed25519.h"
+#include "update/json_document.h"
 #include "update/manifest_exception.h"
 #include "update/manifest_fields.h"
 #include "update/manifest_messages.h"
@@ -19,9 +20,8 @@ namespace {
 constexpr qsizetype kPublicKeyBytes = 32;
 constexpr qsizetype kSignatureBytes = 64;
 
-json parseOrDiscard(const QByteArray &bytes) {
-  // Strings with malformed UTF-8 are parse errors here, never replaced.
-  return json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
+std::string_view view(const QByteArray &bytes) {
+  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 QByteArray decodeOrRefuse(const std::string &text) {
@@ -51,10 +51,13 @@ Manifest ManifestVerifier::verifyNow(const QByteArray &text) const {
   if (text.size() > kMaxDocumentBytes) {
     throw ManifestException(msg::tooLarge());
   }
-  const json envelope = parseOrDiscard(text);
-  if (envelope.is_discarded()) {
+  // Read before anything in it is trusted: only the four members the check needs are kept.
+  const std::optional<json> read =
+      json_document::parseTopLevelMembers(view(text), {"schema", "key_id", "payload", "sig"});
+  if (!read) {
     throw ManifestException(msg::notJson());
   }
+  const json &envelope = *read;
   if (!envelope.is_object()) {
     throw ManifestException(msg::notObject());
   }
@@ -90,10 +93,11 @@ Manifest ManifestVerifier::verifyNow(const QByteArray &text) const {
     throw ManifestException(msg::signatureWrong());
   }
 
-  json payload = parseOrDiscard(payloadBytes);
-  if (payload.is_discarded()) {
+  std::optional<json> readPayload = json_document::parse(view(payloadBytes));
+  if (!readPayload) {
     throw ManifestException(msg::payloadNotJson());
   }
+  json &payload = *readPayload;
   if (!payload.is_object()) {
     throw ManifestException(msg::payloadNotObject());
   }

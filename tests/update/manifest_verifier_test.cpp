@@ -480,6 +480,30 @@ void ManifestVerifierTest::judgesHostileDocument_data() {
   QTest::addColumn<QByteArray>("document");
   QTest::addColumn<QString>("message");
   const QString replaced(QChar(0xFFFD));
+  const QByteArray document = signedEnvelope(payloadWith(validEntry()));
+  const QByteArray payload = payloadWith(validEntry());
+  // An ignored member of the envelope holding arrays nested levels deep inside the envelope object.
+  const auto nestedTo = [&](int levels) {
+    return R"({"pad":)" + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') + ',' + document.mid(1);
+  };
+
+  const QString notJson = QStringLiteral("The update manifest is not valid JSON.");
+  QTest::newRow("NUL then junk after the envelope") << document + '\0' + R"({"schema":2})" << notJson;
+  QTest::newRow("NUL at the end of the envelope") << document + '\0' << notJson;
+  QTest::newRow("second value after the envelope") << document + " {}" << notJson;
+  QTest::newRow("NUL then junk after the payload")
+      << signedEnvelope(payload + '\0' + "junk") << QStringLiteral("The update payload is not valid JSON.");
+  QTest::newRow("1 000 000 bytes of [") << QByteArray(1000000, '[') << notJson;
+  QTest::newRow("nested 64 deep") << nestedTo(64) << QString();
+  QTest::newRow("nested 65 deep") << nestedTo(65) << notJson;
+  QTest::newRow("payload nested 65 deep")
+      << signedEnvelope(payload.chopped(1) + R"(,"pad":)" + QByteArray(64, '[') + QByteArray(64, ']') + "}")
+      << QStringLiteral("The update payload is not valid JSON.");
+  QByteArray wide = R"({"pad":[)";
+  for (int i = 0; i < 50000; ++i) {
+    wide += "[{},\"x\",1],";
+  }
+  QTest::newRow("ignored member of 50 000 arrays") << wide + "0]," + document.mid(1) << QString();
 
   QTest::newRow("largest document") << signedEnvelopeOfSize(1048576) << QString();
   QTest::newRow("one byte more") << signedEnvelopeOfSize(1048577)
