@@ -1,6 +1,8 @@
 #include "update/seq_store.h"
 
+#include "update/json_document.h"
 #include "update/manifest_fields.h"
+#include "update/regular_file.h"
 
 #include <QFile>
 
@@ -16,6 +18,9 @@
 namespace norvale {
 
 namespace {
+
+// A file of ours holds a dozen bytes; a bigger one was not written by us and reads as nothing.
+constexpr qint64 kMaxFileBytes = 4096;
 
 [[noreturn]] void failErrno(const std::string &what, const QString &path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path.toStdString());
@@ -36,6 +41,25 @@ public:
 
 private:
   int fd_;
+};
+
+// Removes the file unless dismissed; keeps errno, which the failure being reported is about.
+class TemporaryFileGuard {
+public:
+  explicit TemporaryFileGuard(QByteArray name) : name_(std::move(name)) {}
+  TemporaryFileGuard(const TemporaryFileGuard &) = delete;
+  TemporaryFileGuard &operator=(const TemporaryFileGuard &) = delete;
+  ~TemporaryFileGuard() {
+    if (!name_.isEmpty()) {
+      const int saved = errno;
+      ::unlink(name_.constData());
+      errno = saved;
+    }
+  }
+  void dismiss() { name_.clear(); }
+
+private:
+  QByteArray name_;
 };
 
 void writeAll(int fd, const std::string &content, const QString &path) {
@@ -74,16 +98,21 @@ QString SeqStore::temporaryFile() const {
 }
 
 qint64 SeqStore::highest() const {
-  QFile in(file());
-  if (!in.open(QIODevice::ReadOnly)) {
+  QByteArray text;
+  try {
+    text = readRegularFile(file(), kMaxFileBytes + 1);
+  } catch (const std::runtime_error &) {
+    return 0; // none, unreadable, or not a regular file
+  }
+  if (text.size() > kMaxFileBytes) {
     return 0;
   }
-  const QByteArray text = in.readAll();
-  const auto stored = nlohmann::json::parse(text.cbegin(), text.cend(), nullptr, /*allow_exceptions=*/false);
-  if (!stored.is_object()) {
-    return 0; // also what a parse failure yields
+  const auto stored =
+      json_document::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  if (!stored || !stored->is_object()) {
+    return 0;
   }
-  return manifest_fields::asInt64(manifest_fields::field(stored, "seq")).value_or(0);
+  return manifest_fields::asInt64(manifest_fields::field(*stored, "seq")).value_or(0);
 }
 
 void SeqStore::accept(qint64 seq) {
@@ -94,22 +123,30 @@ void SeqStore::accept(qint64 seq) {
 
   const std::string content = nlohmann::json{{"seq", seq}}.dump();
   const QString temporary = temporaryFile();
-  {
-    Fd out(::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (out.get() < 0) {
-      failErrno("cannot open", temporary);
-    }
-    writeAll(out.get(), content, temporary);
-    if (::fsync(out.get()) != 0) {
-      failErrno("cannot flush", temporary);
-    }
-    if (::close(out.release()) != 0) {
-      failErrno("cannot close", temporary);
-    }
+  const QByteArray temporaryName = QFile::encodeName(temporary);
+  // Whatever stands at the temporary name (a stale file of ours, or a link planted to make us write
+  // elsewhere) is removed, never written through; the file is then made new, and the name is never
+  // followed if something appears there again in between.
+  if (::unlink(temporaryName.constData()) != 0 && errno != ENOENT) {
+    failErrno("cannot remove", temporary);
   }
-  if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file()).constData()) != 0) {
+  Fd out(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (out.get() < 0) {
+    failErrno("cannot create", temporary);
+  }
+  // From here on a failure takes the temporary file away again.
+  TemporaryFileGuard guard(temporaryName);
+  writeAll(out.get(), content, temporary);
+  if (::fsync(out.get()) != 0) {
+    failErrno("cannot flush", temporary);
+  }
+  if (::close(out.release()) != 0) {
+    failErrno("cannot close", temporary);
+  }
+  if (::rename(temporaryName.constData(), QFile::encodeName(file()).constData()) != 0) {
     failErrno("cannot rename", temporary);
   }
+  guard.dismiss();
   syncDirectory(directory_);
 }
 

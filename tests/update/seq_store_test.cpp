@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace norvale;
 
@@ -38,6 +41,10 @@ private Q_SLOTS:
   void staleTemporaryFileIsOverwritten();
   void failuresEscapeAccept_data();
   void failuresEscapeAccept();
+  void readsOnlyRegularFiles_data();
+  void readsOnlyRegularFiles();
+  void neverWritesThroughAPlantedLink_data();
+  void neverWritesThroughAPlantedLink();
 
 private:
   std::unique_ptr<QTemporaryDir> temp_;
@@ -79,6 +86,12 @@ void SeqStoreTest::readsStoredNumber_data() {
   QTest::newRow("garbage") << QByteArray("garbage") << qint64(0);
   QTest::newRow("cut short") << QByteArray(R"({"seq":4)") << qint64(0);
   QTest::newRow("empty file") << QByteArray() << qint64(0);
+  // The whole file is the document: the reader must not stop at a NUL.
+  QTest::newRow("NUL then junk") << QByteArray(R"({"seq":43})") + '\0' + R"(,"seq":1})" << qint64(0);
+  QTest::newRow("NUL at the end") << QByteArray(R"({"seq":43})") + '\0' << qint64(0);
+  QTest::newRow("junk after the object") << QByteArray(R"({"seq":43} 7)") << qint64(0);
+  QTest::newRow("padded past any file of ours")
+      << QByteArray(R"({"seq":43})") + QByteArray(5000, ' ') << qint64(0);
 }
 
 void SeqStoreTest::readsStoredNumber() {
@@ -144,6 +157,66 @@ void SeqStoreTest::failuresEscapeAccept() {
   SeqStore store(dir_);
   QCOMPARE(store.highest(), 0);
   QVERIFY_THROWS_EXCEPTION(std::system_error, store.accept(4));
+  QVERIFY(!QFileInfo(file_ + QStringLiteral(".tmp")).isFile());
+}
+
+void SeqStoreTest::readsOnlyRegularFiles_data() {
+  QTest::addColumn<QString>("kind");
+  // Each would block or read without end if opened and read like a file.
+  QTest::newRow("FIFO") << QStringLiteral("fifo");
+  QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo");
+  QTest::newRow("link to an endless device") << QStringLiteral("link to /dev/zero");
+  QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void SeqStoreTest::readsOnlyRegularFiles() {
+  QFETCH(QString, kind);
+  QVERIFY(QDir().mkpath(dir_));
+  const QString fifo = temp_->filePath(QStringLiteral("fifo"));
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  if (kind == QLatin1String("fifo")) {
+    QCOMPARE(::mkfifo(QFile::encodeName(file_).constData(), 0600), 0);
+  } else if (kind == QLatin1String("link to fifo")) {
+    QVERIFY(QFile::link(fifo, file_));
+  } else if (kind == QLatin1String("link to /dev/zero")) {
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file_));
+  } else {
+    QVERIFY(QDir().mkpath(file_));
+  }
+  QCOMPARE(SeqStore(dir_).highest(), 0);
+}
+
+void SeqStoreTest::neverWritesThroughAPlantedLink_data() {
+  QTest::addColumn<QString>("linkName");
+  QTest::addColumn<bool>("targetExists");
+  QTest::newRow("temporary name, to a file") << QStringLiteral("seq.json.tmp") << true;
+  QTest::newRow("temporary name, dangling") << QStringLiteral("seq.json.tmp") << false;
+  QTest::newRow("seq.json, to a file") << QStringLiteral("seq.json") << true;
+}
+
+void SeqStoreTest::neverWritesThroughAPlantedLink() {
+  QFETCH(QString, linkName);
+  QFETCH(bool, targetExists);
+  QVERIFY(QDir().mkpath(dir_));
+  const QString target = temp_->filePath(QStringLiteral("someone-elses-file"));
+  const QByteArray targetContent = R"({"seq":2, "owner": "someone else"})";
+  if (targetExists) {
+    writeFile(target, targetContent);
+  }
+  QVERIFY(QFile::link(target, dir_ + QLatin1Char('/') + linkName));
+
+  SeqStore(dir_).accept(9);
+
+  if (targetExists) {
+    QCOMPARE(readFile(target), targetContent);
+  } else {
+    QVERIFY(!QFileInfo::exists(target));
+  }
+  const QFileInfo stored(file_);
+  QVERIFY(!stored.isSymLink());
+  QVERIFY(stored.isFile());
+  QCOMPARE(readFile(file_), QByteArray(R"({"seq":9})"));
+  QVERIFY(!QFileInfo(file_ + QStringLiteral(".tmp")).exists());
 }
 
 QTEST_GUILESS_MAIN(SeqStoreTest)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace norvale {
+
+// The bytes of the regular file at path (a link to one is followed), at most readLimit of them: a
+// caller that must tell a file of more than N bytes passes N + 1. Anything else at path (a folder,
+// a FIFO, a device, a socket) is refused without a byte read, so nobody can make the reader wait
+// forever or read without end. Fails with std::runtime_error saying which file and why.
+QByteArray readRegularFile(const QString &path, qint64 readLimit);
+
+} // namespace norvale
