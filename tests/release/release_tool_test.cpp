@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run {
@@ -51,10 +53,14 @@ private Q_SLOTS:
   void roundTripIsAcceptedByTheApp();
   void refusesManifestOfAnotherKey();
   void keygenNeverReplacesAKey();
+  void summaryShowsEntryTextAsItStands();
+  void verifyRefusesWhatItCannotJudge_data();
+  void verifyRefusesWhatItCannotJudge();
 
 private:
   // keygen, payload, sign in dir_; returns the public key and leaves manifest.json there.
-  QByteArray publish(const QString &keyDir, int seq);
+  QByteArray publish(const QString &keyDir, int seq, const QString &version = QStringLiteral("1.1.0"),
+                     const QString &notes = QStringLiteral("Faster inbox."));
   QString path(const QString &name) const { return temp_->filePath(name); }
 
   std::unique_ptr<QTemporaryDir> temp_;
@@ -68,7 +74,8 @@ void ReleaseToolTest::init() {
   QVERIFY(writeFile(path(QStringLiteral("Norvale-1.1.0.zip")), archive_));
 }
 
-QByteArray ReleaseToolTest::publish(const QString &keyDir, int seq) {
+QByteArray ReleaseToolTest::publish(const QString &keyDir, int seq, const QString &version,
+                                    const QString &notes) {
   const QString privateKey = keyDir + QStringLiteral("/manifest-signing-key.pem");
   QByteArray publicKey;
   if (!QFile::exists(privateKey)) {
@@ -82,14 +89,13 @@ QByteArray ReleaseToolTest::publish(const QString &keyDir, int seq) {
     publicKey = readFile(keyDir + QStringLiteral("/manifest-signing-key.pub")).trimmed();
   }
 
-  const Run payload = runTool(
-      {QStringLiteral("payload"), QStringLiteral("--version"), QStringLiteral("1.1.0"),
-       QStringLiteral("--build"), QStringLiteral("12"), QStringLiteral("--zip"),
-       path(QStringLiteral("Norvale-1.1.0.zip")), QStringLiteral("--url"),
-       QStringLiteral("https://updates.norvale.test:9443/Norvale-1.1.0.zip"), QStringLiteral("--notes"),
-       QStringLiteral("Faster inbox."), QStringLiteral("--minimum"), QStringLiteral("11"),
-       QStringLiteral("--reason"), QStringLiteral("Security fix."), QStringLiteral("--withdraw"),
-       QStringLiteral("10"), QStringLiteral("--seq"), QString::number(seq)});
+  const Run payload =
+      runTool({QStringLiteral("payload"), QStringLiteral("--version"), version, QStringLiteral("--build"),
+               QStringLiteral("12"), QStringLiteral("--zip"), path(QStringLiteral("Norvale-1.1.0.zip")),
+               QStringLiteral("--url"), QStringLiteral("https://updates.norvale.test:9443/Norvale-1.1.0.zip"),
+               QStringLiteral("--notes"), notes, QStringLiteral("--minimum"), QStringLiteral("11"),
+               QStringLiteral("--reason"), QStringLiteral("Security fix."), QStringLiteral("--withdraw"),
+               QStringLiteral("10"), QStringLiteral("--seq"), QString::number(seq)});
   if (payload.exitCode != 0 || !writeFile(path(QStringLiteral("payload.json")), payload.out)) {
     qWarning() << payload.err;
     return {};
@@ -171,6 +177,66 @@ void ReleaseToolTest::keygenNeverReplacesAKey() {
   QCOMPARE(again.exitCode, 1);
   QVERIFY2(again.err.contains("File exists"), again.err);
   QCOMPARE(readFile(keyDir + QStringLiteral("/manifest-signing-key.pem")), key);
+}
+
+void ReleaseToolTest::summaryShowsEntryTextAsItStands() {
+  // Placeholders of the formatting in the version and notes, and a terminal escape sequence.
+  const QByteArray publicKey = publish(path(QStringLiteral("keys")), 4, QStringLiteral("1.%1"),
+                                       QStringLiteral("v%2 \x1b]0;pwned\x07" "done"));
+  QVERIFY(!publicKey.isEmpty());
+  const Run verified = runTool({QStringLiteral("verify"), QStringLiteral("--public-key"),
+                                QString::fromLatin1(publicKey), path(QStringLiteral("manifest.json"))});
+  QCOMPARE(verified.exitCode, 0);
+  QVERIFY2(verified.out.contains("  latest     1.%1 (build 12)\n"), verified.out);
+  QVERIFY2(verified.out.contains("  notes      v%2 \xef\xbf\xbd]0;pwned\xef\xbf\xbd"
+                                 "done\n"),
+           verified.out);
+  QVERIFY2(!verified.out.contains('\x1b'), verified.out);
+}
+
+void ReleaseToolTest::verifyRefusesWhatItCannotJudge_data() {
+  QTest::addColumn<QString>("publicKey");
+  QTest::addColumn<QString>("manifest");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QByteArray>("out");
+  QTest::addColumn<QByteArray>("err");
+  const QString key = QString::fromLatin1(QByteArray(32, 'k').toBase64());
+  const QString shortKey = QString::fromLatin1(QByteArray(31, 'k').toBase64());
+
+  QTest::newRow("key not base64") << QStringLiteral("not a key!") << QStringLiteral("manifest.json") << 2
+                                  << QByteArray() << QByteArray("--public-key must be");
+  QTest::newRow("key of 31 bytes") << shortKey << QStringLiteral("manifest.json") << 2 << QByteArray()
+                                   << QByteArray("--public-key must be");
+  QTest::newRow("manifest a FIFO") << key << QStringLiteral("fifo") << 1 << QByteArray()
+                                   << QByteArray("not a regular file");
+  QTest::newRow("manifest a folder") << key << QStringLiteral("folder") << 1 << QByteArray()
+                                     << QByteArray("not a regular file");
+  QTest::newRow("manifest of 1 048 577 bytes")
+      << key << QStringLiteral("huge.json") << 1 << QByteArray("The update manifest is too large.\n")
+      << QByteArray();
+  QTest::newRow("manifest with NUL then junk")
+      << key << QStringLiteral("nul.json") << 1 << QByteArray("The update manifest is not valid JSON.\n")
+      << QByteArray();
+}
+
+void ReleaseToolTest::verifyRefusesWhatItCannotJudge() {
+  QFETCH(QString, publicKey);
+  QFETCH(QString, manifest);
+  QFETCH(int, exitCode);
+  QFETCH(QByteArray, out);
+  QFETCH(QByteArray, err);
+  QVERIFY(writeFile(path(QStringLiteral("manifest.json")), "{}"));
+  QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+  QVERIFY(QDir(path(QString())).mkdir(QStringLiteral("folder")));
+  QVERIFY(writeFile(path(QStringLiteral("huge.json")), QByteArray(1048577, ' ')));
+  QVERIFY(writeFile(path(QStringLiteral("nul.json")),
+                    QByteArray(R"({"schema":1,"key_id":"apps-1","payload":"","sig":""})") + '\0' + "junk"));
+
+  const Run run =
+      runTool({QStringLiteral("verify"), QStringLiteral("--public-key"), publicKey, path(manifest)});
+  QCOMPARE(run.exitCode, exitCode);
+  QCOMPARE(run.out, out);
+  QVERIFY2(run.err.contains(err), run.err);
 }
 
 QTEST_GUILESS_MAIN(ReleaseToolTest)

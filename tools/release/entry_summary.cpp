@@ -1,13 +1,22 @@
 #include "entry_summary.h"
 
 #include "update/app_identity.h"
+#include "update/display_text.h"
 
 namespace norvale::release {
 
 namespace {
 
+// Every text of the entry goes in through here: it may carry terminal escape sequences, and
+// formatting happens in one arg call, so a "%1" in it stays as it is.
+QString line(const char *label, const QString &value) {
+  return QStringLiteral("  %1 %2\n")
+      .arg(QString::fromLatin1(label).leftJustified(10), withoutControlCharacters(value));
+}
+
 QString withReason(qint64 build, const QString &reason) {
-  return reason.isEmpty() ? QString::number(build) : QStringLiteral("%1 (%2)").arg(build).arg(reason);
+  return reason.isEmpty() ? QString::number(build)
+                          : QStringLiteral("%1 (%2)").arg(QString::number(build), reason);
 }
 
 } // namespace
@@ -19,22 +28,21 @@ QString entrySummary(const Manifest &manifest, const std::optional<AppEntry> &en
     return text + QStringLiteral("no entry for %1\n").arg(appId);
   }
   const Release &latest = entry->latest;
-  text += QStringLiteral("%1 (%2)\n").arg(appId, entry->bundleId);
-  text += QStringLiteral("  latest     %1 (build %2)\n").arg(latest.version).arg(latest.build);
-  text += QStringLiteral("  zip        %1\n").arg(latest.zipUrl);
-  text += QStringLiteral("  size       %1 bytes\n").arg(latest.zipSize);
-  text += QStringLiteral("  sha256     %1\n").arg(latest.zipSha256);
+  text += QStringLiteral("%1 (%2)\n").arg(appId, withoutControlCharacters(entry->bundleId));
+  text += line("latest", QStringLiteral("%1 (build %2)").arg(latest.version, QString::number(latest.build)));
+  text += line("zip", latest.zipUrl);
+  text += line("size", QStringLiteral("%1 bytes").arg(latest.zipSize));
+  text += line("sha256", latest.zipSha256);
   if (!latest.notes.isEmpty()) {
-    text += QStringLiteral("  notes      %1\n").arg(latest.notes);
+    text += line("notes", latest.notes);
   }
-  text += QStringLiteral("  minimum    %1\n")
-              .arg(entry->minimum ? withReason(entry->minimum->build, entry->minimum->reason)
-                                  : QStringLiteral("none"));
+  text += line("minimum", entry->minimum ? withReason(entry->minimum->build, entry->minimum->reason)
+                                         : QStringLiteral("none"));
   if (entry->withdrawn.empty()) {
-    text += QStringLiteral("  withdrawn  none\n");
+    text += line("withdrawn", QStringLiteral("none"));
   }
   for (const Withdrawn &item : entry->withdrawn) {
-    text += QStringLiteral("  withdrawn  %1\n").arg(withReason(item.build, item.reason));
+    text += line("withdrawn", withReason(item.build, item.reason));
   }
   return text;
 }

@@ -1,17 +1,14 @@
 #include "file_io.h"
 
-#include <QFile>
+#include "update/regular_file.h"
+
 #include <cstdio>
-#include <stdexcept>
+#include <limits>
 
 namespace norvale::release {
 
 QByteArray readWholeFile(const std::string &path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("cannot read " + path + ": " + file.errorString().toStdString());
-  }
-  return file.readAll();
+  return readRegularFile(QString::fromStdString(path), std::numeric_limits<qint64>::max());
 }
 
 void writeStdout(const QByteArray &bytes) {

@@ -3,6 +3,8 @@
 #include "file_io.h"
 #include "signing_key.h"
 
+#include "update/json_document.h"
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -21,7 +23,9 @@ int signCommand(const std::vector<std::string> &args) {
 
   const QByteArray payload = readWholeFile(payloadPath);
   // Only a check: a payload the app could never read is better refused here than published.
-  if (!nlohmann::json::parse(payload.cbegin(), payload.cend(), nullptr, false).is_object()) {
+  const auto read =
+      json_document::parse(std::string_view(payload.constData(), static_cast<std::size_t>(payload.size())));
+  if (!read || !read->is_object()) {
     throw std::runtime_error(payloadPath + " is not a JSON object in UTF-8");
   }
   const SigningKey key = SigningKey::readPem(keyPath);

@@ -6,7 +6,9 @@
 #include "update/manifest_exception.h"
 #include "update/manifest_messages.h"
 #include "update/manifest_verifier.h"
+#include "update/regular_file.h"
 #include "update/seq_store.h"
+#include "update/strict_base64.h"
 
 #include "norvale/build_settings.h"
 
@@ -14,13 +16,30 @@
 
 namespace norvale::release {
 
+namespace {
+
+// The key is checked here, so that a mistyped option is not taken for a faulty manifest.
+QString publicKeyOption(const CommandLine &line) {
+  const std::string text = line.required("public-key");
+  const auto key = decodeStrictBase64(text);
+  if (!key || key->size() != 32) {
+    throw UsageError("--public-key must be the 32-byte Ed25519 public key in base64 (44 characters), as "
+                     "keygen prints it");
+  }
+  return QString::fromStdString(text);
+}
+
+} // namespace
+
 // Judges a manifest exactly as the app does: the app's own verifier under the given key for this
 // build's key id, and with --seq-dir the same freshness check and accept as the updater.
 int verifyCommand(const std::vector<std::string> &args) {
   const CommandLine line(args, {"public-key", "seq-dir"});
-  const QString publicKey = QString::fromStdString(line.required("public-key"));
+  const QString publicKey = publicKeyOption(line);
   const std::optional<std::string> seqDir = line.value("seq-dir");
-  const QByteArray text = readWholeFile(line.onePositional("manifest file"));
+  // One byte more than the verifier takes, so that it tells a file that is too large.
+  const QByteArray text = readRegularFile(QString::fromStdString(line.onePositional("manifest file")),
+                                          ManifestVerifier::kMaxDocumentBytes + 1);
 
   const ManifestVerifier verifier({{QString::fromUtf8(build::kManifestKeyId), publicKey}});
   try {
