@@ -53,6 +53,7 @@ private Q_SLOTS:
   void roundTripIsAcceptedByTheApp();
   void refusesManifestOfAnotherKey();
   void keygenNeverReplacesAKey();
+  void signRefusesAManifestTooLargeForTheApp();
   void summaryShowsEntryTextAsItStands();
   void verifyRefusesWhatItCannotJudge_data();
   void verifyRefusesWhatItCannotJudge();
@@ -179,10 +180,24 @@ void ReleaseToolTest::keygenNeverReplacesAKey() {
   QCOMPARE(readFile(keyDir + QStringLiteral("/manifest-signing-key.pem")), key);
 }
 
+void ReleaseToolTest::signRefusesAManifestTooLargeForTheApp() {
+  const QString keyDir = path(QStringLiteral("keys"));
+  QCOMPARE(runTool({QStringLiteral("keygen"), QStringLiteral("--out"), keyDir}).exitCode, 0);
+  // In base64 the payload alone is 1 053 348 bytes.
+  QVERIFY(writeFile(path(QStringLiteral("payload.json")), R"({"pad":")" + QByteArray(790000, 'x') + R"("})"));
+  const Run sign = runTool({QStringLiteral("sign"), QStringLiteral("--key"),
+                            keyDir + QStringLiteral("/manifest-signing-key.pem"), QStringLiteral("--key-id"),
+                            QStringLiteral("apps-1"), path(QStringLiteral("payload.json"))});
+  QCOMPARE(sign.exitCode, 1);
+  QVERIFY2(sign.err.contains("more than the 1048576 the app accepts"), sign.err);
+  QVERIFY(sign.out.isEmpty());
+}
+
 void ReleaseToolTest::summaryShowsEntryTextAsItStands() {
   // Placeholders of the formatting in the version and notes, and a terminal escape sequence.
   const QByteArray publicKey = publish(path(QStringLiteral("keys")), 4, QStringLiteral("1.%1"),
-                                       QStringLiteral("v%2 \x1b]0;pwned\x07" "done"));
+                                       QStringLiteral("v%2 \x1b]0;pwned\x07"
+                                                      "done"));
   QVERIFY(!publicKey.isEmpty());
   const Run verified = runTool({QStringLiteral("verify"), QStringLiteral("--public-key"),
                                 QString::fromLatin1(publicKey), path(QStringLiteral("manifest.json"))});

@@ -4,6 +4,7 @@
 #include "signing_key.h"
 
 #include "update/json_document.h"
+#include "update/manifest_verifier.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -35,7 +36,13 @@ int signCommand(const std::vector<std::string> &args) {
   envelope["key_id"] = keyId;
   envelope["payload"] = payload.toBase64().toStdString();
   envelope["sig"] = key.sign(payload).toBase64().toStdString();
-  writeStdout(QByteArray::fromStdString(envelope.dump(2) + "\n"));
+  const QByteArray document = QByteArray::fromStdString(envelope.dump(2) + "\n");
+  if (document.size() > ManifestVerifier::kMaxDocumentBytes) {
+    throw std::runtime_error("the signed manifest would be " + std::to_string(document.size()) +
+                             " bytes, more than the " + std::to_string(ManifestVerifier::kMaxDocumentBytes) +
+                             " the app accepts");
+  }
+  writeStdout(document);
   return 0;
 }
 
