@@ -18,6 +18,8 @@ using namespace norvale;
 namespace {
 
 constexpr int kRows = 10'000;
+constexpr int kTableHeight = 760;
+constexpr int kPagePoints = kTableHeight - 27; // less the header and its line
 
 struct Row {
   QString id, tenant, topic, subject, second, source, state, group, updated;
@@ -84,7 +86,7 @@ std::unique_ptr<MorvelTable<Row>> makeTable() {
   };
   auto table = std::make_unique<MorvelTable<Row>>(cols, [](const Row &r) { return r.id; });
   table->setRowHeight(40);
-  table->resize(1320 - 207, 760);
+  table->resize(1320 - 207, kTableHeight);
   table->show();
   QCoreApplication::processEvents();
   return table;
@@ -122,8 +124,27 @@ void BM_RefreshAndPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_RefreshAndPaint)->Unit(benchmark::kMicrosecond);
 
-// One frame while scrolling: move the list by `step` points, then draw the whole table.
+// One frame while scrolling, as the window shows it: move the list by `step` points and let the
+// window repaint what the move made dirty (the backing store keeps the rest).
 void BM_ScrollFrame(benchmark::State &state) {
+  const int step = int(state.range(0));
+  auto table = makeTable();
+  table->setRows(makeRows(kRows, 0));
+  QCoreApplication::processEvents();
+  const int max = kRows * 40 - table->visibleHeight();
+  int offset = 0;
+  for (auto _ : state) {
+    offset = offset + step > max ? 0 : offset + step;
+    table->setScrollOffset(offset);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+// 16 points (one wheel notch on a trackpad) and one page of the list (760 less the header).
+BENCHMARK(BM_ScrollFrame)->ArgName("points")->Arg(16)->Arg(kPagePoints)->Unit(benchmark::kMicrosecond);
+
+// The same move drawn in full into an image (what a screenshot or a first frame costs).
+void BM_ScrollAndRenderAll(benchmark::State &state) {
   const int step = int(state.range(0));
   auto table = makeTable();
   table->setRows(makeRows(kRows, 0));
@@ -137,7 +158,7 @@ void BM_ScrollFrame(benchmark::State &state) {
     table->render(&frame);
   }
 }
-BENCHMARK(BM_ScrollFrame)->Arg(16)->Arg(120)->Arg(760)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollAndRenderAll)->ArgName("points")->Arg(16)->Arg(kPagePoints)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
