@@ -2,14 +2,21 @@
 
 #include "kit/morvel_layer.h"
 
+#include <QApplication>
+#include <QLocale>
 #include <QPainter>
+#include <QToolTip>
 
 namespace norvale {
 
 MorvelApp::MorvelApp(QWidget *home, QString title, MorvelThemeData theme, QWidget *parent)
     : QWidget(parent), home_(home), title_(std::move(title)), theme_(theme) {
   setObjectName(QStringLiteral("morvel-app"));
-  morvelFollowTheme(this);
+  // Dates, numbers and the text of Qt's own widgets are en_US whatever the system's language.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  applyPlatformLook();
+  morvelFollowTheme(this, [this] { applyPlatformLook(); });
   mount();
 }
 
@@ -39,11 +46,21 @@ void MorvelApp::setBuilder(Builder builder) {
 }
 
 void MorvelApp::mount() {
+  QWidget *old = shown_;
+  // The home screen may sit inside the old wrapper: take it out before the wrapper goes, so that
+  // it outlives the wrapper and the new builder gets it.
+  if (home_ && old && old != home_ && old->isAncestorOf(home_)) {
+    home_->hide();
+    home_->setParent(this);
+  }
   QWidget *next = builder_ ? builder_(home_) : home_.data();
-  if (shown_ && shown_ != next && shown_ != home_)
-    shown_->deleteLater();
-  else if (shown_ && shown_ != next)
-    shown_->hide();
+  const bool homeInside = home_ && next && (next == home_ || next->isAncestorOf(home_));
+  if (old && old != next) {
+    if (old != home_)
+      old->deleteLater();
+    else if (!homeInside)
+      old->hide();
+  }
   shown_ = next;
   if (shown_) {
     shown_->setParent(this);
@@ -51,6 +68,21 @@ void MorvelApp::mount() {
     shown_->lower();
     shown_->show();
   }
+  // A wrapper that received the home screen by a change of parent leaves it hidden.
+  if (homeInside)
+    home_->show();
+}
+
+void MorvelApp::applyPlatformLook() {
+  // Qt's own widgets (context menus of fields, the menu bar, tool tips, message boxes) draw from the
+  // application's palettes: give them the kit's colours for their classes. The default palette
+  // stays the system's, which is how the kit tells the appearance on Qt versions without a colour
+  // scheme hint.
+  const MorvelPalette &pal = MorvelTheme::of(this);
+  const QPalette qt = morvelQtPalette(pal);
+  for (const char *cls : {"QMenu", "QMenuBar", "QMessageBox", "QToolTip"})
+    QApplication::setPalette(qt, cls);
+  QToolTip::setPalette(qt);
 }
 
 void MorvelApp::setTitle(const QString &title) {

@@ -14,6 +14,7 @@ class MorvelLayer;
 
 // The root of a window built from the kit: carries the theme data and the application title, and
 // hosts the modal layers (sheets, menus) above the home screen; it plays the part of the navigator.
+// It makes en_US the default locale and gives Qt's own widgets (menus, tool tips) the kit's colours.
 class MorvelApp : public QWidget {
   Q_OBJECT
 
@@ -47,6 +48,7 @@ protected:
 
 private:
   void mount();
+  void applyPlatformLook();
 
   QPointer<QWidget> home_;
   QPointer<QWidget> shown_;

@@ -1,5 +1,6 @@
 #include "kit/morvel_button.h"
 
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_palette.h"
 #include "kit/morvel_spinner.h"
 #include "kit/morvel_text.h"
@@ -200,25 +201,16 @@ void MorvelButton::run() {
     action();
 }
 
-void MorvelButton::focusInEvent(QFocusEvent *e) {
-  // The ring shows only after keyboard navigation, as the system's focus highlighting does.
-  const Qt::FocusReason r = e->reason();
-  focused_ = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
-  update();
-  QWidget::focusInEvent(e);
-}
-
-void MorvelButton::focusOutEvent(QFocusEvent *e) {
-  focused_ = false;
-  update();
-  QWidget::focusOutEvent(e);
+bool MorvelButton::focusShown() const {
+  return morvelShowsFocusRing(this);
 }
 
 void MorvelButton::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+  // The box is the whole widget: its size is the padding around the content, border included.
+  const QRectF box = QRectF(rect());
   p.setPen(Qt::NoPen);
   p.setBrush(backgroundColor());
   p.drawRoundedRect(box, 6, 6);
@@ -228,9 +220,8 @@ void MorvelButton::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(box, 6, 6);
   }
   p.setBrush(Qt::NoBrush);
-  if (focused_) {
-    p.setPen(QPen(pal.accent, 2));
-    p.drawRoundedRect(box, 6, 6);
+  if (focusShown()) {
+    paintMorvelFocusRing(p, box, 6, this);
   } else if (kind_ == MorvelButtonKind::secondary || kind_ == MorvelButtonKind::destructive) {
     p.setPen(QPen(pal.separator, 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

@@ -37,7 +37,8 @@ public:
   bool isActive() const { return onPressed_ && !busy_; }
   bool hovered() const { return hovered_; }
   bool pressed() const { return pressed_; }
-  bool focusShown() const { return focused_; }
+  // The accent ring of keyboard focus is shown now.
+  bool focusShown() const;
 
   // What the button paints now (tests and the gallery read these).
   QColor backgroundColor() const;
@@ -56,8 +57,6 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
 
 private:
   void refreshInteraction();
@@ -71,7 +70,6 @@ private:
   bool busy_ = false;
   bool hovered_ = false;
   bool pressed_ = false;
-  bool focused_ = false;
   QTimer *spin_;
 };
 

@@ -80,16 +80,20 @@ QColor MorvelLayer::backdropColor() const {
 }
 
 void MorvelLayer::open() {
-  previousFocus_ = QApplication::focusWidget();
+  // The window's focus widget, not the application's: a window that is not active right now
+  // still gets its focus back where it was.
+  previousFocus_ = parentWidget()->window()->focusWidget();
   setGeometry(parentWidget()->rect());
   relayout();
   raise();
   show();
   content_->show();
-  // The route takes keyboard focus, unless a field of the content already took it (autofocus).
-  QWidget *focused = QApplication::focusWidget();
+  // The route takes keyboard focus, unless a field of the content already took it (autofocus);
+  // content that takes the keys itself (a menu panel) gets it directly.
+  QWidget *focused = window()->focusWidget();
   if (!focused || !content_->isAncestorOf(focused))
-    setFocus(Qt::OtherFocusReason);
+    (content_->focusPolicy() & Qt::TabFocus ? content_.data() : static_cast<QWidget *>(this))
+        ->setFocus(Qt::OtherFocusReason);
   if (kind_ == Kind::menu) {
     setProgress(1); // menus open and close at once
     return;
@@ -120,8 +124,13 @@ void MorvelLayer::finish() {
   if (finished_)
     return;
   finished_ = true;
+  // Focus goes back to where it was when the layer opened (the control that opened it), before
+  // anyone waiting on the result runs: a choice that opens the next sheet starts from there.
+  // Only when the focus is still the layer's: code that moved it elsewhere meanwhile wins.
+  const QWidget *focused = window()->focusWidget();
+  const bool hadFocus = !focused || focused == this || isAncestorOf(focused);
   hide();
-  if (previousFocus_)
+  if (previousFocus_ && hadFocus)
     previousFocus_->setFocus(Qt::OtherFocusReason);
   if (result_)
     result_->finish(value_);

@@ -65,4 +65,34 @@ QColor morvelBlend(const QColor &base, const QColor &over) {
   return out;
 }
 
+QPalette morvelQtPalette(const MorvelPalette &p) {
+  QPalette out;
+  const QColor line = morvelBlend(p.window, p.separator);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    const QColor text = disabled ? p.textTertiary : p.text;
+    out.setColor(group, QPalette::Window, p.window);
+    out.setColor(group, QPalette::WindowText, text);
+    out.setColor(group, QPalette::Base, p.control);
+    out.setColor(group, QPalette::AlternateBase, p.surface);
+    out.setColor(group, QPalette::Text, text);
+    out.setColor(group, QPalette::PlaceholderText, p.textTertiary);
+    out.setColor(group, QPalette::Button, p.control);
+    out.setColor(group, QPalette::ButtonText, text);
+    out.setColor(group, QPalette::BrightText, p.onAccent);
+    out.setColor(group, QPalette::Highlight, p.accent);
+    out.setColor(group, QPalette::HighlightedText, p.onAccent);
+    out.setColor(group, QPalette::Link, p.accent);
+    out.setColor(group, QPalette::LinkVisited, p.accent);
+    out.setColor(group, QPalette::ToolTipBase, p.window);
+    out.setColor(group, QPalette::ToolTipText, p.text);
+    out.setColor(group, QPalette::Light, p.control);
+    out.setColor(group, QPalette::Midlight, p.control);
+    out.setColor(group, QPalette::Mid, line);
+    out.setColor(group, QPalette::Dark, line);
+    out.setColor(group, QPalette::Shadow, line);
+  }
+  return out;
+}
+
 } // namespace norvale

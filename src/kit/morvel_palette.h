@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 namespace norvale {
 
@@ -45,5 +46,8 @@ QColor morvelWithAlpha(const QColor &color, qreal alpha);
 
 // Source-over blend of `over` on top of `base`.
 QColor morvelBlend(const QColor &base, const QColor &over);
+
+// The palette's colours in Qt's roles, for Qt's own widgets (menus, tool tips, dialogs).
+QPalette morvelQtPalette(const MorvelPalette &palette);
 
 } // namespace norvale

@@ -2,6 +2,7 @@
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_editor_style.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
@@ -64,10 +65,11 @@ MorvelSearchField::MorvelSearchField(const QString &placeholder, int width, QWid
   connect(edit_, &QLineEdit::textChanged, this, [this](const QString &t) {
     clear_->setVisible(!t.isEmpty());
     Q_EMIT textChanged(t);
-    if (onChanged_)
-      onChanged_(t);
   });
+  // QLineEdit tells edits by the user (typing, paste, cut, undo) apart from setText.
+  connect(edit_, &QLineEdit::textEdited, this, [this](const QString &t) { reportEdit(t); });
   restyle();
+  morvelPaintsFocusRingOf(this);
   morvelFollowTheme(this, [this] { restyle(); });
 }
 
@@ -88,14 +90,15 @@ QWidget *MorvelSearchField::clearButton() const {
 }
 
 void MorvelSearchField::clear() {
-  if (edit_->text().isEmpty()) {
-    // already empty: still report it, the caller asked for an empty field
-    Q_EMIT textChanged(QString());
-    if (onChanged_)
-      onChanged_(QString());
-    return;
-  }
+  // Reported even when the field was empty already: the user asked for an empty field.
   edit_->clear();
+  reportEdit(QString());
+}
+
+void MorvelSearchField::reportEdit(const QString &text) {
+  Q_EMIT textEdited(text);
+  if (onChanged_)
+    onChanged_(text);
 }
 
 void MorvelSearchField::restyle() {
@@ -110,6 +113,9 @@ void MorvelSearchField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
   paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
+  // A field shows the ring whenever it holds the keyboard, as the system's fields do.
+  if (morvelHasFocusWithin(this))
+    paintMorvelFocusRing(p, rect(), 6, this);
   paintMorvelGlyph(p, QRectF(6, 0, kGlyph, height()), MorvelIcons::search, kGlyph, pal.textTertiary);
 }
 

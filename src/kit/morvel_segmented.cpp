@@ -1,10 +1,12 @@
 #include "kit/morvel_segmented.h"
 
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -22,6 +24,7 @@ constexpr qreal kRadius = 6;
 MorvelSegmentedBase::MorvelSegmentedBase(QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   morvelFollowTheme(this, [this] { updateGeometry(); });
 }
 
@@ -91,6 +94,31 @@ void MorvelSegmentedBase::mouseReleaseEvent(QMouseEvent *e) {
   }
 }
 
+void MorvelSegmentedBase::keyPressEvent(QKeyEvent *e) {
+  const int n = int(labels_.size());
+  int target = -1;
+  switch (e->key()) {
+  case Qt::Key_Left:
+    target = current_ < 0 ? n - 1 : std::max(current_ - 1, 0);
+    break;
+  case Qt::Key_Right:
+    target = current_ < 0 ? 0 : std::min(current_ + 1, n - 1);
+    break;
+  case Qt::Key_Home:
+    target = 0;
+    break;
+  case Qt::Key_End:
+    target = n - 1;
+    break;
+  default:
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  if (target >= 0 && target != current_)
+    choiceMade(target);
+}
+
 void MorvelSegmentedBase::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
@@ -110,6 +138,8 @@ void MorvelSegmentedBase::paintEvent(QPaintEvent *) {
   p.setPen(s.color);
   for (int i = 0; i < labels_.size(); ++i)
     p.drawText(segmentRect(i), Qt::AlignCenter, labels_[i]);
+  if (morvelShowsFocusRing(this))
+    paintMorvelFocusRing(p, rect(), kRadius, this);
 }
 
 } // namespace norvale

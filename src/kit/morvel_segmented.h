@@ -10,6 +10,8 @@ class QVariantAnimation;
 namespace norvale {
 
 // The untyped part of MorvelSegmented: segments by index, a sliding thumb under the chosen one.
+// One Tab stop; Left and Right (Home and End) choose the neighbouring (first, last) segment, as
+// the arrows of a radio group do. The caller still decides what is marked.
 class MorvelSegmentedBase : public QWidget {
   Q_OBJECT
 
@@ -30,6 +32,7 @@ protected:
 
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   QStringList labels_;

@@ -2,10 +2,13 @@
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QCoro/QCoroTask>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +23,8 @@ constexpr qreal kChevron = 11;
 MorvelSelectBase::MorvelSelectBase(QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  // A click focuses it too, so that the menu hands focus back to the box either way.
+  setFocusPolicy(Qt::StrongFocus);
   setFixedWidth(width_);
   morvelFollowTheme(this);
 }
@@ -78,13 +83,48 @@ QList<MorvelMenuItem> MorvelSelectBase::menuItems() {
 }
 
 void MorvelSelectBase::openMenu() {
-  // Not awaited: the choice comes back through onChanged.
-  (void)showMorvelMenu(this, menuItems(), menuPosition(), width());
+  if (expanded_)
+    return;
+  setFocus(Qt::OtherFocusReason);
+  expanded_ = true;
+  QAccessibleStateChangeEvent opened(this, expandedState());
+  QAccessible::updateAccessibility(&opened);
+  // Not awaited: the choice comes back through onChanged; only the expanded state waits for it.
+  QPointer<MorvelSelectBase> self(this);
+  QCoro::connect(showMorvelMenu(this, menuItems(), menuPosition(), width(), current_), this, [self] {
+    if (!self)
+      return;
+    self->expanded_ = false;
+    QAccessibleStateChangeEvent closed(self.data(), expandedState());
+    QAccessible::updateAccessibility(&closed);
+  });
+}
+
+QAccessible::State MorvelSelectBase::expandedState() {
+  QAccessible::State changed;
+  changed.expanded = true;
+  changed.collapsed = true;
+  return changed;
 }
 
 void MorvelSelectBase::mouseReleaseEvent(QMouseEvent *e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
     openMenu();
+}
+
+void MorvelSelectBase::keyPressEvent(QKeyEvent *e) {
+  switch (e->key()) {
+  case Qt::Key_Space:
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Down:
+    if (!e->isAutoRepeat())
+      openMenu();
+    e->accept();
+    return;
+  default:
+    QWidget::keyPressEvent(e);
+  }
 }
 
 void MorvelSelectBase::paintEvent(QPaintEvent *) {
@@ -100,6 +140,8 @@ void MorvelSelectBase::paintEvent(QPaintEvent *) {
              fm.elidedText(shownText(), Qt::ElideRight, textW));
   paintMorvelGlyph(p, QRectF(width() - 8 - kChevron, 0, kChevron, height()), MorvelIcons::chevronDown,
                    kChevron, pal.textSecondary);
+  if (morvelShowsFocusRing(this))
+    paintMorvelFocusRing(p, rect(), 6, this);
 }
 
 } // namespace norvale

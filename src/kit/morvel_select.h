@@ -3,6 +3,7 @@
 #include "kit/morvel_choices.h"
 #include "kit/morvel_menu.h"
 
+#include <QAccessible>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -10,7 +11,8 @@
 namespace norvale {
 
 // The untyped part of MorvelSelect: a field-like box showing the current label (or the
-// placeholder) with a chevron; a click opens a menu of the options under the box.
+// placeholder) with a chevron; a click, or Space, Return or Down while it has focus, opens a menu
+// of the options under the box with the current one lit. The menu gives focus back to the box.
 class MorvelSelectBase : public QWidget {
   Q_OBJECT
 
@@ -30,21 +32,28 @@ public:
   // The menu's items: one per option in order, the check mark on the current one.
   QList<MorvelMenuItem> menuItems();
   void openMenu();
+  // True while its menu is open.
+  bool isExpanded() const { return expanded_; }
+  QStringList labels() const { return labels_; }
 
   QSize sizeHint() const override;
 
 protected:
   void showChoices(QStringList labels, int current);
   virtual void choiceMade(int index) = 0;
+  // The bits of the accessible state that opening and closing the menu change.
+  static QAccessible::State expandedState();
 
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   QStringList labels_;
   int current_ = -1;
   QString placeholder_;
   int width_ = 170;
+  bool expanded_ = false;
 };
 
 // A drop-down choice: the box shows the marked option's label, or the placeholder.

@@ -1,10 +1,13 @@
 #include "kit/morvel_sidebar.h"
 
 #include "kit/morvel_editor_style.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -33,6 +36,7 @@ MorvelSidebar::MorvelSidebar(QWidget *parent) : QWidget(parent) {
   scroll->setWidget(list);
   morvelPrepareScrollArea(scroll);
   column_->addWidget(scroll, 1);
+  setFocusPolicy(Qt::TabFocus);
   morvelFollowTheme(this);
 }
 
@@ -71,7 +75,7 @@ void MorvelSidebar::rebuild() {
     for (const MorvelSidebarItem &item : items_) {
       const QString id = item.id;
       auto *row = new MorvelSidebarRow(
-          item,
+          item, this,
           [this, id] {
             if (onSelect_)
               onSelect_(id);
@@ -84,6 +88,9 @@ void MorvelSidebar::rebuild() {
 }
 
 void MorvelSidebar::setHeader(QWidget *header) {
+  // Setting the widget already shown keeps it: a refresh must not delete what it passes in again.
+  if (header == header_)
+    return;
   if (header_)
     header_->deleteLater();
   header_ = header;
@@ -92,6 +99,8 @@ void MorvelSidebar::setHeader(QWidget *header) {
 }
 
 void MorvelSidebar::setFooter(QWidget *footer) {
+  if (footer == footer_)
+    return;
   if (footer_)
     footer_->deleteLater();
   footer_ = footer;
@@ -99,13 +108,92 @@ void MorvelSidebar::setFooter(QWidget *footer) {
     column_->addWidget(footer_);
 }
 
+QList<MorvelSidebarRow *> MorvelSidebar::rows() const {
+  QList<MorvelSidebarRow *> out;
+  for (int i = 0; i < rows_->count(); ++i) {
+    if (auto *row = qobject_cast<MorvelSidebarRow *>(rows_->itemAt(i)->widget()))
+      out.append(row);
+  }
+  return out;
+}
+
+QString MorvelSidebar::keyboardCursor() const {
+  for (const MorvelSidebarItem &item : items_) {
+    if (item.id == cursor_)
+      return cursor_;
+  }
+  for (const MorvelSidebarItem &item : items_) {
+    if (item.id == selected_)
+      return selected_;
+  }
+  return items_.isEmpty() ? QString() : items_.first().id;
+}
+
+void MorvelSidebar::moveCursorTo(int index) {
+  if (index < 0 || index >= items_.size())
+    return;
+  cursor_ = items_[index].id;
+  for (MorvelSidebarRow *row : rows()) {
+    row->update();
+    if (row->item().id == cursor_ && hasFocus()) {
+      QAccessibleEvent moved(row, QAccessible::Focus);
+      QAccessible::updateAccessibility(&moved);
+    }
+  }
+}
+
+void MorvelSidebar::focusInEvent(QFocusEvent *e) {
+  // Coming back to the sidebar starts from the selected row, not from where the arrows left off.
+  cursor_ = selected_;
+  QWidget::focusInEvent(e);
+  for (MorvelSidebarRow *row : rows())
+    row->update();
+}
+
+void MorvelSidebar::keyPressEvent(QKeyEvent *e) {
+  const QString current = keyboardCursor();
+  int c = -1;
+  for (int i = 0; i < items_.size(); ++i) {
+    if (items_[i].id == current)
+      c = i;
+  }
+  const int n = int(items_.size());
+  switch (e->key()) {
+  case Qt::Key_Up:
+    moveCursorTo(std::max(c - 1, 0));
+    break;
+  case Qt::Key_Down:
+    moveCursorTo(std::min(c + 1, n - 1));
+    break;
+  case Qt::Key_Home:
+    moveCursorTo(0);
+    break;
+  case Qt::Key_End:
+    moveCursorTo(n - 1);
+    break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Space:
+    if (c < 0 || e->isAutoRepeat())
+      break;
+    if (onSelect_)
+      onSelect_(current);
+    break;
+  default:
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+}
+
 void MorvelSidebar::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), MorvelTheme::of(this).sidebar);
 }
 
-MorvelSidebarRow::MorvelSidebarRow(MorvelSidebarItem item, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), item_(std::move(item)), onTap_(std::move(onTap)) {
+MorvelSidebarRow::MorvelSidebarRow(MorvelSidebarItem item, MorvelSidebar *sidebar,
+                                   std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), sidebar_(sidebar), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("sidebar-") + item_.id);
   setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
@@ -124,6 +212,10 @@ void MorvelSidebarRow::setSelected(bool selected) {
     return;
   selected_ = selected;
   update();
+}
+
+bool MorvelSidebarRow::showsFocusRing() const {
+  return morvelShowsFocusRing(sidebar_) && sidebar_->keyboardCursor() == item_.id;
 }
 
 QColor MorvelSidebarRow::backgroundColor() const {
@@ -171,6 +263,16 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(box, 6, 6);
+  }
+  if (showsFocusRing()) {
+    // On the accent fill of the selected row the ring turns white, just inside the fill.
+    if (selected_) {
+      p.setPen(QPen(QColor(Qt::white), 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 5, 5);
+    } else {
+      paintMorvelFocusRing(p, box, 6, this);
+    }
   }
   const QRectF inner = box.adjusted(8, 5, -8, -5);
   paintMorvelGlyph(p, QRectF(inner.left(), inner.top(), kIcon, inner.height()), item_.icon, kIcon,

@@ -22,7 +22,9 @@ class MorvelSidebarRow;
 
 // The navigation column: header, one row per item (the selected one on the accent colour), footer.
 // It changes nothing itself: a click tells onSelect, and the caller sets `selected`. Rows are named
-// "sidebar-" followed by the item's id.
+// "sidebar-" followed by the item's id. From the keyboard it is one Tab stop: Up and Down (Home,
+// End) move a cursor between the rows, ringed in the accent colour, and Return or Space choose
+// the row under it.
 class MorvelSidebar : public QWidget {
   Q_OBJECT
 
@@ -36,17 +38,26 @@ public:
   void setOnSelect(std::function<void(const QString &)> onSelect) { onSelect_ = std::move(onSelect); }
   void setHeader(QWidget *header);
   void setFooter(QWidget *footer);
+  QWidget *header() const { return header_; }
+  QWidget *footer() const { return footer_; }
   MorvelSidebarRow *row(const QString &id) const;
+  QList<MorvelSidebarRow *> rows() const;
+  // The id of the row the keyboard is on: the selected one until the arrows move it.
+  QString keyboardCursor() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
 
 private:
   void rebuild();
+  void moveCursorTo(int index);
 
   QList<MorvelSidebarItem> items_;
   QString selected_;
   std::function<void(const QString &)> onSelect_;
+  QString cursor_;
   QVBoxLayout *column_;
   QVBoxLayout *rows_;
   QPointer<QWidget> header_;
@@ -57,13 +68,16 @@ class MorvelSidebarRow : public QWidget {
   Q_OBJECT
 
 public:
-  MorvelSidebarRow(MorvelSidebarItem item, std::function<void()> onTap, QWidget *parent);
+  MorvelSidebarRow(MorvelSidebarItem item, MorvelSidebar *sidebar, std::function<void()> onTap,
+                   QWidget *parent);
 
   void setItem(MorvelSidebarItem item);
   const MorvelSidebarItem &item() const { return item_; }
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   bool hovered() const { return hovered_; }
+  // The sidebar has keyboard focus and its cursor is on this row.
+  bool showsFocusRing() const;
 
   // The colours the row paints now: background (transparent for none), label, icon, badge.
   QColor backgroundColor() const;
@@ -80,6 +94,7 @@ protected:
 
 private:
   MorvelSidebarItem item_;
+  MorvelSidebar *sidebar_;
   std::function<void()> onTap_;
   bool selected_ = false;
   bool hovered_ = false;

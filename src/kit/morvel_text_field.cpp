@@ -2,6 +2,7 @@
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_editor_style.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <cmath>
+#include <utility>
 
 namespace norvale {
 
@@ -22,6 +24,7 @@ MorvelTextField::MorvelTextField(QWidget *parent) : QWidget(parent) {
   row->setSpacing(0);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   rebuildEditor();
+  morvelPaintsFocusRingOf(this);
   morvelFollowTheme(this, [this] { restyle(); });
 }
 
@@ -43,10 +46,16 @@ QString MorvelTextField::text() const {
 void MorvelTextField::setText(const QString &text) {
   if (text == this->text())
     return;
+  setEditorText(text);
+}
+
+void MorvelTextField::setEditorText(const QString &text) {
+  const bool wasSetting = std::exchange(settingText_, true);
   if (auto *l = lineEdit())
     l->setText(text);
   else if (auto *t = textEdit())
     t->setPlainText(text);
+  settingText_ = wasSetting;
 }
 
 void MorvelTextField::setPlaceholder(const QString &placeholder) {
@@ -92,7 +101,6 @@ void MorvelTextField::rebuildEditor() {
     auto *l = new QLineEdit(this);
     l->setFrame(false);
     l->setEchoMode(obscure_ ? QLineEdit::Password : QLineEdit::Normal);
-    l->setText(current);
     l->setPlaceholderText(placeholder_);
     l->setTextMargins(0, 0, 0, 0);
     connect(l, &QLineEdit::textChanged, this, [this] { changed(); });
@@ -106,7 +114,6 @@ void MorvelTextField::rebuildEditor() {
   } else {
     auto *t = new QPlainTextEdit(this);
     t->setFrameShape(QFrame::NoFrame);
-    t->setPlainText(current);
     t->setPlaceholderText(placeholder_);
     t->setTabChangesFocus(true);
     t->document()->setDocumentMargin(0);
@@ -120,6 +127,7 @@ void MorvelTextField::rebuildEditor() {
     next = t;
   }
   editor_ = next;
+  setEditorText(current);
   setFocusProxy(next);
   layout()->addWidget(next);
   restyle();
@@ -155,6 +163,9 @@ void MorvelTextField::fitHeight() {
 void MorvelTextField::changed() {
   const QString t = text();
   Q_EMIT textChanged(t);
+  if (settingText_)
+    return;
+  Q_EMIT textEdited(t);
   if (onChanged_)
     onChanged_(t);
 }
@@ -178,6 +189,9 @@ void MorvelTextField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
   paintMorvelOutlinedBox(p, rect(), isEnabled() ? pal.control : pal.surface, pal.separator, 6);
+  // A field shows the ring whenever it holds the keyboard, as the system's fields do.
+  if (morvelHasFocusWithin(this))
+    paintMorvelFocusRing(p, rect(), 6, this);
 }
 
 } // namespace norvale

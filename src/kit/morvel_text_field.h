@@ -13,6 +13,8 @@ namespace norvale {
 // A text field in the kit's look: one line (a QLineEdit) or several (a QPlainTextEdit that grows
 // from minLines to maxLines). An obscured field is always one line whatever maxLines says. The
 // field holds the text; the caller keeps the field and reads text() or listens to onChanged.
+// onChanged (and textEdited) report what the user typed, pasted, cut or undid, never setText: a
+// caller that writes the text back from its model must not hear its own write as an edit.
 class MorvelTextField : public QWidget {
   Q_OBJECT
 
@@ -42,7 +44,10 @@ public:
   QPlainTextEdit *textEdit() const;
 
 Q_SIGNALS:
+  // Every change of the text, setText included.
   void textChanged(const QString &text);
+  // Changes made by the user only.
+  void textEdited(const QString &text);
   void submitted(const QString &text);
 
 protected:
@@ -55,6 +60,7 @@ private:
   void restyle();
   void fitHeight();
   void changed();
+  void setEditorText(const QString &text);
 
   QPointer<QWidget> editor_;
   QString placeholder_;
@@ -63,6 +69,7 @@ private:
   std::optional<int> minLines_;
   bool autofocus_ = false;
   bool shownOnce_ = false;
+  bool settingText_ = false;
   std::function<void(const QString &)> onChanged_;
   std::function<void(const QString &)> onSubmitted_;
 };

@@ -1,6 +1,7 @@
 #include "kit/morvel_theme.h"
 
 #include "kit/morvel_app.h"
+#include "kit/morvel_focus_ring.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -19,6 +20,9 @@ MorvelTheme::MorvelTheme() {
   brightness_ = systemBrightness();
   if (qApp)
     qApp->installEventFilter(this);
+  // Every kit widget asks for the theme when it is made: the keyboard-focus tracker starts here,
+  // before the first focus change it has to see.
+  MorvelFocusRing::instance();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { recompute(); });
 #endif

@@ -1,4 +1,5 @@
 #include "kit/morvel_button.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_form_row.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_search_field.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <memory>
 
 using namespace norvale;
 
@@ -23,7 +25,7 @@ void hover(QWidget *w, bool in) {
 
 } // namespace
 
-class TestMorvelControls : public QObject {
+class MorvelControlsTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -197,10 +199,63 @@ private Q_SLOTS:
     QVERIFY(search.clearButton()->isVisible());
     QTest::mouseClick(search.clearButton(), Qt::LeftButton);
     QCOMPARE(search.text(), QString());
-    QCOMPARE(changes, QStringList({"fibre", ""}));
+    QCOMPARE(changes, QStringList({""})); // the clear button is the user's; setText was not
     QVERIFY(!search.clearButton()->isVisible());
     search.setFocus();
     QTRY_VERIFY(search.lineEdit()->hasFocus());
+  }
+
+  // A screen writes its model's text back into the field on every refresh; hearing that write as
+  // an edit would re-filter in a loop. Only what the user does is reported.
+  void onChangedReportsUserEditsOnly_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one line") << "line";
+    QTest::newRow("several lines") << "lines";
+    QTest::newRow("obscured") << "obscured";
+    QTest::newRow("search") << "search";
+  }
+  void onChangedReportsUserEditsOnly() {
+    QFETCH(QString, kind);
+    QStringList told;
+    QStringList edited;
+    auto report = [&](const QString &t) { told << t; };
+    std::unique_ptr<QWidget> owner;
+    std::function<void(const QString &)> setText;
+    std::function<QString()> text;
+    QWidget *editor = nullptr;
+    if (kind == "search") {
+      auto *search = new MorvelSearchField("Search tickets", 220);
+      search->setOnChanged(report);
+      connect(search, &MorvelSearchField::textEdited, this, [&](const QString &t) { edited << t; });
+      setText = [search](const QString &t) { search->setText(t); };
+      text = [search] { return search->text(); };
+      editor = search->lineEdit();
+      owner.reset(search);
+    } else {
+      auto *field = new MorvelTextField();
+      field->setMaxLines(kind == "lines" ? 3 : 1);
+      field->setObscure(kind == "obscured");
+      field->setOnChanged(report);
+      connect(field, &MorvelTextField::textEdited, this, [&](const QString &t) { edited << t; });
+      setText = [field](const QString &t) { field->setText(t); };
+      text = [field] { return field->text(); };
+      editor = field->editor();
+      owner.reset(field);
+    }
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowActive(owner.get()));
+    setText("from the model");
+    QCOMPARE(text(), QString("from the model"));
+    QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "!");
+    QCOMPARE(told, QStringList({"from the model!"}));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(told, QStringList({"from the model!", "from the model"}));
+    setText(QString());
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(edited, told);
   }
 
   void segmentedMarksOnlyKnownValues() {
@@ -218,6 +273,80 @@ private Q_SLOTS:
     QCOMPARE(seg.currentIndex(), 1);
     seg.setValue(std::nullopt);
     QCOMPARE(seg.currentIndex(), -1);
+  }
+
+  void segmentedArrowsChooseNeighbours_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("right") << "all" << int(Qt::Key_Right) << "open";
+    QTest::newRow("left") << "mine" << int(Qt::Key_Left) << "open";
+    QTest::newRow("right at the end stays") << "mine" << int(Qt::Key_Right) << "";
+    QTest::newRow("left at the start stays") << "all" << int(Qt::Key_Left) << "";
+    QTest::newRow("nothing marked, right: first") << "" << int(Qt::Key_Right) << "all";
+    QTest::newRow("nothing marked, left: last") << "" << int(Qt::Key_Left) << "mine";
+    QTest::newRow("end") << "all" << int(Qt::Key_End) << "mine";
+    QTest::newRow("home") << "mine" << int(Qt::Key_Home) << "all";
+  }
+  void segmentedArrowsChooseNeighbours() {
+    QFETCH(QString, value);
+    QFETCH(int, key);
+    QFETCH(QString, told);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    QList<QString> reported;
+    auto *seg = new MorvelSegmented<QString>(
+        {{"all", "All"}, {"open", "Open"}, {"mine", "Mine"}},
+        value.isEmpty() ? std::nullopt : std::optional<QString>(value),
+        [&](const QString &v) { reported << v; }, &window);
+    seg->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab); // one Tab stop
+    QCOMPARE(QApplication::focusWidget(), seg);
+    QVERIFY(morvelShowsFocusRing(seg));
+    QTest::keyClick(seg, Qt::Key(key));
+    QCOMPARE(reported, told.isEmpty() ? QList<QString>() : QList<QString>{told});
+  }
+
+  // The ring follows the last kind of input and comes back with the window's activation.
+  void focusRingSurvivesWindowDeactivation() {
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *button = new MorvelButton(
+        "Route", MorvelButtonKind::secondary, [] {}, &window);
+    button->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    QVERIFY(button->focusShown());
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!button->hasFocus());
+    QVERIFY(!button->focusShown()); // no ring in a window in the background
+    QApplication::setActiveWindow(&window);
+    QTRY_VERIFY(button->hasFocus());
+    QVERIFY(button->focusShown());
+    QTest::mousePress(field, Qt::LeftButton); // the pointer takes over
+    QVERIFY(!button->focusShown());
+    QTest::mouseRelease(field, Qt::LeftButton);
+  }
+
+  // The box fills the whole widget: the edge column is painted, the padding is not eaten away.
+  void buttonBoxReachesItsEdges() {
+    MorvelButton button("Route", MorvelButtonKind::primary, [] {});
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    const int mid = image.height() / 2;
+    const QColor accent = MorvelPalette::light().accent;
+    for (int x : {0, image.width() - 1})
+      QCOMPARE(image.pixelColor(x, mid).rgb(), accent.rgb());
+    QCOMPARE(image.pixelColor(image.width() / 2, 0).rgb(), accent.rgb());
   }
 
   void formRow() {
@@ -247,5 +376,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestMorvelControls)
-#include "test_morvel_controls.moc"
+QTEST_MAIN(MorvelControlsTest)
+#include "morvel_controls_test.moc"

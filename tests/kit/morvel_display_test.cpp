@@ -9,12 +9,14 @@
 #include "kit/morvel_timing.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRawFont>
 #include <QTest>
 
 using namespace norvale;
 
-class TestMorvelDisplay : public QObject {
+class MorvelDisplayTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -143,7 +145,65 @@ private Q_SLOTS:
     QCOMPARE(sidebar.row("inbox"), inbox);
     QCOMPARE(*inbox->item().badge, QString("25"));
   }
+
+  // One Tab stop; the arrows move a ringed cursor without choosing, Return or Space choose.
+  void sidebarFromTheKeyboard() {
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *sidebar = new MorvelSidebar(&window);
+    sidebar->setGeometry(0, 30, 200, 200);
+    QList<QString> told;
+    sidebar->setOnSelect([&](const QString &id) {
+      told << id;
+      sidebar->setSelected(id);
+    });
+    sidebar->setItems({{"inbox", "Inbox", MorvelIcons::inbox, QString("24")},
+                       {"groups", "Groups", MorvelIcons::groups, std::nullopt},
+                       {"mine", "Mine", MorvelIcons::person, std::nullopt}});
+    sidebar->setSelected("groups");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sidebar);
+    QVERIFY(sidebar->row("groups")->showsFocusRing()); // starts on the selected row
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QTest::keyClick(sidebar, Qt::Key_Down); // stops at the last row
+    QVERIFY(told.isEmpty());
+    QVERIFY(sidebar->row("mine")->showsFocusRing());
+    QVERIFY(!sidebar->row("groups")->showsFocusRing());
+    QTest::keyClick(sidebar, Qt::Key_Return);
+    QCOMPARE(told, QList<QString>{"mine"});
+    QTest::keyClick(sidebar, Qt::Key_Home);
+    QTest::keyClick(sidebar, Qt::Key_Space);
+    QCOMPARE(told, QList<QString>({"mine", "inbox"}));
+    QTest::keyClick(sidebar, Qt::Key_Up);
+    QCOMPARE(sidebar->keyboardCursor(), QString("inbox"));
+    QTest::keyClick(sidebar, Qt::Key_Tab); // passes on
+    QCOMPARE(QApplication::focusWidget(), before);
+    QVERIFY(!sidebar->row("inbox")->showsFocusRing());
+  }
+
+  // Handing the sidebar the header or footer it already shows (a refresh) keeps that widget.
+  void sidebarKeepsTheSameHeaderAndFooter() {
+    MorvelSidebar sidebar;
+    QPointer<QWidget> header = new QWidget;
+    QPointer<QWidget> footer = new QWidget;
+    sidebar.setHeader(header);
+    sidebar.setFooter(footer);
+    sidebar.setHeader(header);
+    sidebar.setFooter(footer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(header && footer);
+    QCOMPARE(sidebar.header(), header.data());
+    QCOMPARE(header->parentWidget(), &sidebar);
+    QPointer<QWidget> next = new QWidget;
+    sidebar.setHeader(next);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!header); // a different one replaces it
+    QCOMPARE(sidebar.header(), next.data());
+  }
 };
 
-QTEST_MAIN(TestMorvelDisplay)
-#include "test_morvel_display.moc"
+QTEST_MAIN(MorvelDisplayTest)
+#include "morvel_display_test.moc"

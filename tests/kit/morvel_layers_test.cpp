@@ -1,5 +1,6 @@
 #include "kit/morvel_app.h"
 #include "kit/morvel_button.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_layer.h"
 #include "kit/morvel_menu.h"
 #include "kit/morvel_menu_layout.h"
@@ -61,7 +62,7 @@ MorvelSheet *smallSheet(QPointer<MorvelButton> *ok = nullptr) {
 
 } // namespace
 
-class TestMorvelLayers : public QObject {
+class MorvelLayersTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -177,6 +178,132 @@ private Q_SLOTS:
     QCOMPARE(layer->content()->width(), 170);
     QTest::mouseClick(layer->content()->findChild<QWidget *>("menu-item-1"), Qt::LeftButton);
     QCOMPARE(told, QList<int>{2});
+  }
+
+  // The drop-down from the keyboard alone: Tab to it, open, move, pick or cancel; focus comes back
+  // to the box every time and no menu stays open.
+  void selectFromTheKeyboard_data() {
+    QTest::addColumn<int>("value"); // 0: none
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("told");
+    QTest::newRow("space opens on the current one, return picks it") << 2 << " \r" << QList<int>{2};
+    QTest::newRow("down opens, down moves") << 1 << "vv\r" << QList<int>{2};
+    QTest::newRow("return opens, end") << 1 << "\r>\r" << QList<int>{3};
+    QTest::newRow("home") << 3 << " <\r" << QList<int>{1};
+    QTest::newRow("up stops at the top") << 1 << " ^^\r" << QList<int>{1};
+    QTest::newRow("escape closes without a choice") << 1 << " v\x1b" << QList<int>{};
+    QTest::newRow("nothing chosen: the first is lit") << 0 << " \r" << QList<int>{1};
+    QTest::newRow("a letter jumps to the next option with it") << 1 << " bb\r" << QList<int>{3};
+    QTest::newRow("a letter wraps round") << 3 << " b\r" << QList<int>{2};
+  }
+  void selectFromTheKeyboard() {
+    QFETCH(int, value);
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, told);
+    Window w;
+    auto *before = new QLineEdit(w.app->home());
+    QList<int> reported;
+    auto *select = new MorvelSelect<int>(
+        {{1, "Field"}, {2, "Billing"}, {3, "Backbone"}}, value ? std::optional<int>(value) : std::nullopt,
+        [&](const int &v) { reported << v; }, "Choose", 170, w.app->home());
+    select->move(0, 40);
+    select->show();
+    before->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), select);
+    QVERIFY(morvelShowsFocusRing(select));
+    for (QChar c : keys) {
+      const Qt::Key key = c == ' '      ? Qt::Key_Space
+                          : c == '\r'   ? Qt::Key_Return
+                          : c == 'v'    ? Qt::Key_Down
+                          : c == '^'    ? Qt::Key_Up
+                          : c == '<'    ? Qt::Key_Home
+                          : c == '>'    ? Qt::Key_End
+                          : c == '\x1b' ? Qt::Key_Escape
+                                        : Qt::Key_B;
+      QTest::keyClick(QApplication::focusWidget(), key, Qt::NoModifier);
+      if (key == Qt::Key_Space && w.app->topLayer()) {
+        // opened: the current value is lit, and the select says it is expanded
+        auto *panel = qobject_cast<MorvelMenuPanel *>(w.app->topLayer()->content());
+        QVERIFY(panel && panel->hasFocus());
+        QCOMPARE(panel->activeIndex(), value ? value - 1 : 0);
+        QVERIFY(select->isExpanded());
+      }
+    }
+    QCOMPARE(reported, told);
+    QVERIFY(w.app->layers().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), select);
+    QTRY_VERIFY(!select->isExpanded()); // told when the menu's task completes
+  }
+
+  // A menu opened with the pointer lights nothing until the keys or the pointer move.
+  void menuKeysWithoutALitRow() {
+    Window w;
+    auto *button = new MorvelButton(
+        "Open", MorvelButtonKind::secondary, [] {}, w.app->home());
+    button->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    MorvelFocusRing::instance().setKeyboardMode(false);
+    button->setFocus();
+    QString chosen;
+    showMorvelMenu(w.app,
+                   {{"Route…", [&] { chosen = "route"; }, std::nullopt},
+                    {"Add note…", [&] { chosen = "note"; }, std::nullopt}},
+                   QPointF(10, 10), 100);
+    auto *panel = qobject_cast<MorvelMenuPanel *>(w.app->topLayer()->content());
+    QCOMPARE(panel->activeIndex(), -1);
+    QTest::keyClick(panel, Qt::Key_Return); // nothing lit: nothing chosen, still open
+    QVERIFY(chosen.isEmpty());
+    QVERIFY(w.app->topLayer());
+    QTest::keyClick(panel, Qt::Key_Up); // from nothing, up lights the last row
+    QCOMPARE(panel->activeIndex(), 1);
+    QVERIFY(panel->rows()[1]->hovered());
+    QTest::keyClick(panel, Qt::Key_Tab); // Tab does not leave an open menu
+    QCOMPARE(QApplication::focusWidget(), panel);
+    QTest::keyClick(panel, Qt::Key_Enter);
+    QCOMPARE(chosen, QString("note"));
+    QCOMPARE(QApplication::focusWidget(), button);
+  }
+
+  // Closing a sheet, whichever way, gives focus back to the control that opened it.
+  void sheetGivesFocusBackToItsOpener_data() {
+    QTest::addColumn<QString>("closeBy");
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("its own button") << "button";
+    QTest::newRow("backdrop") << "backdrop";
+  }
+  void sheetGivesFocusBackToItsOpener() {
+    QFETCH(QString, closeBy);
+    Window w;
+    auto *field = new QLineEdit(w.app->home());
+    QPointer<MorvelButton> ok;
+    std::shared_ptr<Outcome<int>> outcome;
+    auto *opener = new MorvelButton("Route…", MorvelButtonKind::secondary, {}, w.app->home());
+    opener->setOnPressed([&] { outcome = openSheet<int>(opener, [&] { return smallSheet(&ok); }); });
+    opener->move(0, 40);
+    field->show();
+    opener->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.app));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), opener);
+    QTest::keyClick(opener, Qt::Key_Space);
+    QVERIFY(outcome && w.app->topLayer());
+    QVERIFY(w.app->topLayer()->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == w.app->topLayer());
+    if (closeBy == "escape") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (closeBy == "button") {
+      ok->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(ok, Qt::Key_Space);
+    } else {
+      QTest::mouseClick(w.app->topLayer(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->value.has_value(), closeBy == "button");
+    QCOMPARE(QApplication::focusWidget(), opener);
   }
 
   void sheetClosedByEscapeWithNone() {
@@ -312,5 +439,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestMorvelLayers)
-#include "test_morvel_layers.moc"
+QTEST_MAIN(MorvelLayersTest)
+#include "morvel_layers_test.moc"

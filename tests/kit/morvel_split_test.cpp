@@ -6,7 +6,7 @@
 
 using namespace norvale;
 
-class TestMorvelSplit : public QObject {
+class MorvelSplitTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -133,5 +133,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestMorvelSplit)
-#include "test_morvel_split.moc"
+QTEST_MAIN(MorvelSplitTest)
+#include "morvel_split_test.moc"

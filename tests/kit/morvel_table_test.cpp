@@ -89,7 +89,7 @@ QString onlyKey(const QSet<QString> &keys) {
 
 } // namespace
 
-class TestMorvelTable : public QObject {
+class MorvelTableTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -369,5 +369,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestMorvelTable)
-#include "test_morvel_table.moc"
+QTEST_MAIN(MorvelTableTest)
+#include "morvel_table_test.moc"

@@ -4,6 +4,9 @@
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QApplication>
+#include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,7 +25,7 @@ struct PaintCounter : QObject {
 
 } // namespace
 
-class TestMorvelTheme : public QObject {
+class MorvelThemeTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
@@ -102,6 +105,54 @@ private Q_SLOTS:
     QVERIFY(qAbs(MorvelText::title(&w).font.letterSpacing() - 0.2) <= 1.0 / 64);
   }
 
+  // A builder set after the home screen wraps it; the home screen stays shown and survives a
+  // second builder, whose first wrapper goes.
+  void builderAfterHomeWrapsIt() {
+    auto *home = new QWidget;
+    home->setObjectName("home");
+    MorvelApp app(home, "Norvale");
+    app.resize(400, 300);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QList<QPointer<QWidget>> wrappers;
+    auto wrap = [&](QWidget *child) {
+      auto *frame = new QWidget;
+      child->setParent(frame);
+      wrappers << frame;
+      return frame;
+    };
+    app.setBuilder(wrap);
+    QCOMPARE(home->parentWidget(), wrappers.last().data());
+    QVERIFY(home->isVisible());
+    QVERIFY(wrappers.last()->isVisible());
+    app.setBuilder(wrap);
+    QTRY_VERIFY(!wrappers.first());                   // the old wrapper is gone ...
+    QCOMPARE(app.findChild<QWidget *>("home"), home); // ... the home screen is not
+    QCOMPARE(home->parentWidget(), wrappers.last().data());
+    QVERIFY(home->isVisible());
+    // a builder that shows something else instead hides the home screen, and dropping it restores it
+    app.setBuilder([](QWidget *) { return new QWidget; });
+    QVERIFY(!home->isVisible());
+    app.setBuilder({});
+    QVERIFY(home->isVisible());
+    QCOMPARE(home->parentWidget(), &app);
+  }
+
+  // Qt's own widgets (a field's context menu, the menu bar) take the kit's colours, in both
+  // appearances, and texts are formatted for en_US.
+  void appFrameSetsQtPalettesAndLocale() {
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+    MorvelApp app(new QWidget, "Norvale");
+    QCOMPARE(QLocale().name(), QString("en_US"));
+    QCOMPARE(app.home()->locale().name(), QString("en_US"));
+    QCOMPARE(QApplication::palette("QMenu").color(QPalette::Window), MorvelPalette::light().window);
+    QCOMPARE(QApplication::palette("QMenu").color(QPalette::Highlight), MorvelPalette::light().accent);
+    QCOMPARE(QApplication::palette("QMenuBar").color(QPalette::WindowText), MorvelPalette::light().text);
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::dark);
+    QCOMPARE(QApplication::palette("QMenu").color(QPalette::Window), MorvelPalette::dark().window);
+    QCOMPARE(QApplication::palette("QMenu").color(QPalette::Text), MorvelPalette::dark().text);
+  }
+
   void switchingAppearanceRepaintsKitWidgets() {
     MorvelTheme &theme = MorvelTheme::instance();
     theme.setBrightnessOverride(MorvelBrightness::light);
@@ -128,5 +179,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestMorvelTheme)
-#include "test_morvel_theme.moc"
+QTEST_MAIN(MorvelThemeTest)
+#include "morvel_theme_test.moc"
