@@ -3,6 +3,7 @@
 #include "bearer.h"
 #include "messages.h"
 #include "text_limits.h"
+#include "unary_call.h"
 #include "watch_stream.h"
 
 #include <iostream>
@@ -44,9 +45,6 @@ public:
 
 } // namespace
 
-DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints)
-    : tokens_(tokens), tickets_(tickets), hub_(hub), hints_(hints) {}
-
 grpc::Status DeskService::admit(grpc::CallbackServerContext &context, Caller &caller) {
   if (grpc::Status gate = hints_.apply(context); !gate.ok()) {
     return gate;
@@ -69,82 +67,85 @@ grpc::Status DeskService::admit(grpc::CallbackServerContext &context, Caller &ca
   return grpc::Status::OK;
 }
 
-grpc::ServerUnaryReactor *DeskService::unary(grpc::CallbackServerContext *context,
-                                             const std::function<grpc::Status(const Caller &)> &body) {
-  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
-  grpc::Status status;
-  try {
-    Caller caller;
-    status = admit(*context, caller);
-    if (status.ok()) {
-      status = body(caller);
-    }
-  } catch (const std::exception &error) {
-    std::cerr << "norvale-deskd: desk call failed: " << error.what() << std::endl;
-    status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+template <class Request, class Response>
+void DeskService::serve(int method,
+                        grpc::Status (DeskService::*body)(const Caller &, const Request &, Response &)) {
+  MarkMethodRawCallback(method, UnaryCall<Request, Response>::handler([this, body](auto call) {
+                          grpc::Status status;
+                          try {
+                            Caller caller;
+                            status = admit(*call->context, caller);
+                            if (status.ok()) {
+                              status = (this->*body)(caller, call->request, call->response);
+                            }
+                          } catch (const std::exception &error) {
+                            std::cerr << "norvale-deskd: desk call failed: " << error.what() << std::endl;
+                            status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
+                          }
+                          UnaryCall<Request, Response>::finish(std::move(call), status);
+                        }));
+}
+
+DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints)
+    : tokens_(tokens), tickets_(tickets), hub_(hub), hints_(hints) {
+  // By their place in the service definition; Watch (7) stays with gRPC's own handler.
+  serve(0, &DeskService::getDeskSession);
+  serve(1, &DeskService::listTickets);
+  serve(2, &DeskService::getTicket);
+  serve(3, &DeskService::listGroups);
+  serve(4, &DeskService::routeTicket);
+  serve(5, &DeskService::setTicketState);
+  serve(6, &DeskService::addNote);
+}
+
+grpc::Status DeskService::getDeskSession(const Caller &caller, const GetDeskSessionRequest &,
+                                         DeskSession &response) {
+  response.set_person(caller.displayName);
+  for (const std::string &role : caller.roles) {
+    response.add_roles(role);
   }
-  reactor->Finish(status);
-  return reactor;
+  response.set_canchange(caller.canChange);
+  return grpc::Status::OK;
 }
 
-grpc::ServerUnaryReactor *DeskService::GetDeskSession(grpc::CallbackServerContext *context,
-                                                      const GetDeskSessionRequest *, DeskSession *response) {
-  return unary(context, [response](const Caller &caller) {
-    response->set_person(caller.displayName);
-    for (const std::string &role : caller.roles) {
-      response->add_roles(role);
+grpc::Status DeskService::listTickets(const Caller &, const DeskListTicketsRequest &request,
+                                      DeskListTicketsResponse &response) {
+  if (request.limit() < 0) {
+    return invalid(messages::kBadLimit);
+  }
+  if (longerThan(request.query(), kMaxQueryLength) || request.tenantid().size() > kMaxIdLength ||
+      request.group().size() > kMaxIdLength || request.states_size() > 16) {
+    return invalid(messages::kTooLong);
+  }
+  for (int state : request.states()) {
+    if (!TicketState_IsValid(state)) {
+      return invalid(messages::kBadStates);
     }
-    response->set_canchange(caller.canChange);
-    return grpc::Status::OK;
-  });
+  }
+  // An unset limit asks for a full page; more than a page is never sent at once.
+  const int limit = request.limit() == 0 ? kMaxListLimit : std::min(request.limit(), kMaxListLimit);
+  tickets_.list(request, limit, response);
+  return grpc::Status::OK;
 }
 
-grpc::ServerUnaryReactor *DeskService::ListTickets(grpc::CallbackServerContext *context,
-                                                   const DeskListTicketsRequest *request,
-                                                   DeskListTicketsResponse *response) {
-  return unary(context, [this, request, response](const Caller &) {
-    if (request->limit() < 0) {
-      return invalid(messages::kBadLimit);
-    }
-    if (longerThan(request->query(), kMaxQueryLength) || request->tenantid().size() > kMaxIdLength ||
-        request->group().size() > kMaxIdLength || request->states_size() > 16) {
-      return invalid(messages::kTooLong);
-    }
-    for (int state : request->states()) {
-      if (!TicketState_IsValid(state)) {
-        return invalid(messages::kBadStates);
-      }
-    }
-    // An unset limit asks for a full page; more than a page is never sent at once.
-    const int limit = request->limit() == 0 ? kMaxListLimit : std::min(request->limit(), kMaxListLimit);
-    tickets_.list(*request, limit, *response);
-    return grpc::Status::OK;
-  });
+grpc::Status DeskService::getTicket(const Caller &, const GetTicketRequest &request, Ticket &response) {
+  if (request.id().empty() || request.id().size() > kMaxIdLength) {
+    return invalid(messages::kTicketIdRequired);
+  }
+  auto ticket = tickets_.get(request.id());
+  if (!ticket) {
+    return grpc::Status(grpc::StatusCode::NOT_FOUND, messages::kNoSuchTicket);
+  }
+  response = std::move(*ticket);
+  return grpc::Status::OK;
 }
 
-grpc::ServerUnaryReactor *DeskService::GetTicket(grpc::CallbackServerContext *context,
-                                                 const GetTicketRequest *request, Ticket *response) {
-  return unary(context, [this, request, response](const Caller &) {
-    if (request->id().empty() || request->id().size() > kMaxIdLength) {
-      return invalid(messages::kTicketIdRequired);
-    }
-    auto ticket = tickets_.get(request->id());
-    if (!ticket) {
-      return grpc::Status(grpc::StatusCode::NOT_FOUND, messages::kNoSuchTicket);
-    }
-    *response = std::move(*ticket);
-    return grpc::Status::OK;
-  });
-}
-
-grpc::ServerUnaryReactor *DeskService::ListGroups(grpc::CallbackServerContext *context,
-                                                  const ListGroupsRequest *, ListGroupsResponse *response) {
-  return unary(context, [this, response](const Caller &) {
-    for (Group &group : tickets_.groups()) {
-      *response->add_groups() = std::move(group);
-    }
-    return grpc::Status::OK;
-  });
+grpc::Status DeskService::listGroups(const Caller &, const ListGroupsRequest &,
+                                     ListGroupsResponse &response) {
+  for (Group &group : tickets_.groups()) {
+    *response.add_groups() = std::move(group);
+  }
+  return grpc::Status::OK;
 }
 
 grpc::Status DeskService::changeTicket(const std::string &id, std::int64_t expectedVersion,
@@ -167,123 +168,115 @@ grpc::Status DeskService::changeTicket(const std::string &id, std::int64_t expec
   return grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
 }
 
-grpc::ServerUnaryReactor *DeskService::RouteTicket(grpc::CallbackServerContext *context,
-                                                   const RouteTicketRequest *request, Ticket *response) {
-  return unary(context, [this, request, response](const Caller &caller) {
-    if (!caller.canChange) {
-      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
-    }
-    if (request->id().empty() || request->id().size() > kMaxIdLength) {
-      return invalid(messages::kTicketIdRequired);
-    }
-    const std::string groupId = trimmed(request->group());
-    const std::string assignee = trimmed(request->assignee());
-    const std::string note = trimmed(request->note());
-    if (groupId.empty()) {
-      return invalid(messages::kGroupRequired);
-    }
-    if (groupId.size() > kMaxIdLength || longerThan(assignee, kMaxNameLength) ||
-        longerThan(note, kMaxTextLength)) {
-      return invalid(messages::kTooLong);
-    }
-    const auto group = tickets_.group(groupId);
-    if (!group) {
-      return invalid(messages::kUnknownGroup);
-    }
-    const std::string groupName = group->name().empty() ? group->id() : group->name();
-    const std::string author = authorOf(caller);
-    return changeTicket(
-        request->id(), request->expectedversion(),
-        [&](Ticket &ticket, std::int64_t now) {
-          ticket.set_group(groupId);
-          ticket.set_assignee(assignee);
-          TicketState moved = TICKET_STATE_UNSPECIFIED;
-          if (ticket.state() == TICKET_STATE_NEW) {
-            moved = TICKET_STATE_ACKNOWLEDGED;
-            ticket.set_state(moved);
-          }
-          std::string text = "Routed to " + groupName + (assignee.empty() ? "" : " (" + assignee + ")");
-          text += note.empty() ? "." : ": " + note;
-          addEvent(ticket, now, author, text, moved, true);
-          return std::string();
-        },
-        *response);
-  });
+grpc::Status DeskService::routeTicket(const Caller &caller, const RouteTicketRequest &request,
+                                      Ticket &response) {
+  if (!caller.canChange) {
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+  }
+  if (request.id().empty() || request.id().size() > kMaxIdLength) {
+    return invalid(messages::kTicketIdRequired);
+  }
+  const std::string groupId = trimmed(request.group());
+  const std::string assignee = trimmed(request.assignee());
+  const std::string note = trimmed(request.note());
+  if (groupId.empty()) {
+    return invalid(messages::kGroupRequired);
+  }
+  if (groupId.size() > kMaxIdLength || longerThan(assignee, kMaxNameLength) ||
+      longerThan(note, kMaxTextLength)) {
+    return invalid(messages::kTooLong);
+  }
+  const auto group = tickets_.group(groupId);
+  if (!group) {
+    return invalid(messages::kUnknownGroup);
+  }
+  const std::string groupName = group->name().empty() ? group->id() : group->name();
+  const std::string author = authorOf(caller);
+  return changeTicket(
+      request.id(), request.expectedversion(),
+      [&](Ticket &ticket, std::int64_t now) {
+        ticket.set_group(groupId);
+        ticket.set_assignee(assignee);
+        TicketState moved = TICKET_STATE_UNSPECIFIED;
+        if (ticket.state() == TICKET_STATE_NEW) {
+          moved = TICKET_STATE_ACKNOWLEDGED;
+          ticket.set_state(moved);
+        }
+        std::string text = "Routed to " + groupName + (assignee.empty() ? "" : " (" + assignee + ")");
+        text += note.empty() ? "." : ": " + note;
+        addEvent(ticket, now, author, text, moved, true);
+        return std::string();
+      },
+      response);
 }
 
-grpc::ServerUnaryReactor *DeskService::SetTicketState(grpc::CallbackServerContext *context,
-                                                      const SetTicketStateRequest *request,
-                                                      Ticket *response) {
-  return unary(context, [this, request, response](const Caller &caller) {
-    if (!caller.canChange) {
-      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
-    }
-    if (request->id().empty() || request->id().size() > kMaxIdLength) {
-      return invalid(messages::kTicketIdRequired);
-    }
-    const TicketState state = request->state();
-    if (state == TICKET_STATE_UNSPECIFIED || !TicketState_IsValid(state)) {
-      return invalid(messages::kStateRequired);
-    }
-    const std::string resolution = trimmed(request->resolution());
-    const std::string note = trimmed(request->note());
-    if (longerThan(resolution, kMaxTextLength) || longerThan(note, kMaxTextLength)) {
-      return invalid(messages::kTooLong);
-    }
-    if (isFinal(state) && resolution.empty()) {
-      return invalid(messages::kResolutionRequired);
-    }
-    const std::string author = authorOf(caller);
-    return changeTicket(
-        request->id(), request->expectedversion(),
-        [&](Ticket &ticket, std::int64_t now) {
-          ticket.set_state(state);
-          if (isFinal(state)) {
-            ticket.set_resolution(resolution);
-            setMicros(ticket.mutable_resolvedat(), now);
-            // The resolution is what the tenant reads; the note stays among staff.
-            addEvent(ticket, now, author, resolution, state, false);
-            if (!note.empty()) {
-              addEvent(ticket, now, author, note, TICKET_STATE_UNSPECIFIED, true);
-            }
-          } else {
-            // Reopened: the old resolution no longer describes the ticket.
-            ticket.clear_resolution();
-            ticket.clear_resolvedat();
-            addEvent(ticket, now, author, note, state, true);
+grpc::Status DeskService::setTicketState(const Caller &caller, const SetTicketStateRequest &request,
+                                         Ticket &response) {
+  if (!caller.canChange) {
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+  }
+  if (request.id().empty() || request.id().size() > kMaxIdLength) {
+    return invalid(messages::kTicketIdRequired);
+  }
+  const TicketState state = request.state();
+  if (state == TICKET_STATE_UNSPECIFIED || !TicketState_IsValid(state)) {
+    return invalid(messages::kStateRequired);
+  }
+  const std::string resolution = trimmed(request.resolution());
+  const std::string note = trimmed(request.note());
+  if (longerThan(resolution, kMaxTextLength) || longerThan(note, kMaxTextLength)) {
+    return invalid(messages::kTooLong);
+  }
+  if (isFinal(state) && resolution.empty()) {
+    return invalid(messages::kResolutionRequired);
+  }
+  const std::string author = authorOf(caller);
+  return changeTicket(
+      request.id(), request.expectedversion(),
+      [&](Ticket &ticket, std::int64_t now) {
+        ticket.set_state(state);
+        if (isFinal(state)) {
+          ticket.set_resolution(resolution);
+          setMicros(ticket.mutable_resolvedat(), now);
+          // The resolution is what the tenant reads; the note stays among staff.
+          addEvent(ticket, now, author, resolution, state, false);
+          if (!note.empty()) {
+            addEvent(ticket, now, author, note, TICKET_STATE_UNSPECIFIED, true);
           }
-          return std::string();
-        },
-        *response);
-  });
+        } else {
+          // Reopened: the old resolution no longer describes the ticket.
+          ticket.clear_resolution();
+          ticket.clear_resolvedat();
+          addEvent(ticket, now, author, note, state, true);
+        }
+        return std::string();
+      },
+      response);
 }
 
-grpc::ServerUnaryReactor *DeskService::AddNote(grpc::CallbackServerContext *context,
-                                               const AddNoteRequest *request, Ticket *response) {
-  return unary(context, [this, request, response](const Caller &caller) {
-    if (!caller.canChange) {
-      return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
-    }
-    if (request->id().empty() || request->id().size() > kMaxIdLength) {
-      return invalid(messages::kTicketIdRequired);
-    }
-    const std::string text = trimmed(request->text());
-    if (text.empty()) {
-      return invalid(messages::kNoteRequired);
-    }
-    if (longerThan(text, kMaxTextLength)) {
-      return invalid(messages::kTooLong);
-    }
-    const std::string author = authorOf(caller);
-    const bool internal = request->internal();
-    return changeTicket(
-        request->id(), request->expectedversion(),
-        [&](Ticket &ticket, std::int64_t now) {
-          addEvent(ticket, now, author, text, TICKET_STATE_UNSPECIFIED, internal);
-          return std::string();
-        },
-        *response, kNoteLimits);
-  });
+grpc::Status DeskService::addNote(const Caller &caller, const AddNoteRequest &request, Ticket &response) {
+  if (!caller.canChange) {
+    return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, messages::kMayNotChange);
+  }
+  if (request.id().empty() || request.id().size() > kMaxIdLength) {
+    return invalid(messages::kTicketIdRequired);
+  }
+  const std::string text = trimmed(request.text());
+  if (text.empty()) {
+    return invalid(messages::kNoteRequired);
+  }
+  if (longerThan(text, kMaxTextLength)) {
+    return invalid(messages::kTooLong);
+  }
+  const std::string author = authorOf(caller);
+  const bool internal = request.internal();
+  return changeTicket(
+      request.id(), request.expectedversion(),
+      [&](Ticket &ticket, std::int64_t now) {
+        addEvent(ticket, now, author, text, TICKET_STATE_UNSPECIFIED, internal);
+        return std::string();
+      },
+      response, kNoteLimits);
 }
 
 grpc::ServerWriteReactor<DeskEvent> *DeskService::Watch(grpc::CallbackServerContext *context,

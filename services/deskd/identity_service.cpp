@@ -28,35 +28,37 @@ grpc::Status refused() {
 IdentityService::IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub,
                                  UpdateHints &hints, std::function<TimePoint()> now)
     : accounts_(accounts), tokens_(tokens), hub_(hub), hints_(hints), now_(std::move(now)),
-      hashing_(kHashingWorkers, kMaxPendingSignIns) {}
+      hashing_(kHashingWorkers, kMaxPendingSignIns) {
+  // By their place in the service definition.
+  MarkMethodRawCallback(0, LoginCall::handler([this](auto call) { startLogin(std::move(call)); }));
+  MarkMethodRawCallback(1, LogoutCall::handler([this](auto call) { logout(std::move(call)); }));
+}
 
-grpc::ServerUnaryReactor *IdentityService::Login(grpc::CallbackServerContext *context,
-                                                 const LoginRequest *request, LoginResponse *response) {
-  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
+void IdentityService::startLogin(std::shared_ptr<LoginCall> call) {
   try {
-    if (grpc::Status gate = hints_.apply(*context); !gate.ok()) {
-      reactor->Finish(gate);
-      return reactor;
+    if (grpc::Status gate = hints_.apply(*call->context); !gate.ok()) {
+      LoginCall::finish(std::move(call), gate);
+      return;
     }
   } catch (const std::exception &error) {
     std::cerr << "norvale-deskd: sign-in failed: " << error.what() << std::endl;
-    reactor->Finish(grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal));
-    return reactor;
+    LoginCall::finish(std::move(call), grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal));
+    return;
   }
-  const bool queued = hashing_.post([this, reactor, request, response] {
+  const bool queued = hashing_.post([this, call] {
     grpc::Status status;
     try {
-      status = login(*request, *response);
+      status = login(call->request, call->response);
     } catch (const std::exception &error) {
       std::cerr << "norvale-deskd: sign-in failed: " << error.what() << std::endl;
       status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
     }
-    reactor->Finish(status);
+    LoginCall::finish(call, status);
   });
   if (!queued) {
-    reactor->Finish(grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, messages::kTooManySignIns));
+    LoginCall::finish(std::move(call),
+                      grpc::Status(grpc::StatusCode::RESOURCE_EXHAUSTED, messages::kTooManySignIns));
   }
-  return reactor;
 }
 
 grpc::Status IdentityService::login(const LoginRequest &request, LoginResponse &response) {
@@ -118,9 +120,8 @@ grpc::Status IdentityService::login(const LoginRequest &request, LoginResponse &
   return grpc::Status::OK;
 }
 
-grpc::ServerUnaryReactor *IdentityService::Logout(grpc::CallbackServerContext *context, const LogoutRequest *,
-                                                  LogoutResponse *) {
-  grpc::ServerUnaryReactor *reactor = context->DefaultReactor();
+void IdentityService::logout(std::shared_ptr<LogoutCall> call) {
+  grpc::CallbackServerContext *context = call->context;
   grpc::Status status;
   try {
     status = hints_.apply(*context);
@@ -139,8 +140,7 @@ grpc::ServerUnaryReactor *IdentityService::Logout(grpc::CallbackServerContext *c
     std::cerr << "norvale-deskd: sign-out failed: " << error.what() << std::endl;
     status = grpc::Status(grpc::StatusCode::INTERNAL, messages::kInternal);
   }
-  reactor->Finish(status);
-  return reactor;
+  LogoutCall::finish(std::move(call), status);
 }
 
 } // namespace norvale::deskd

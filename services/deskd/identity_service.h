@@ -3,6 +3,7 @@
 #include "account_store.h"
 #include "clock.h"
 #include "token_store.h"
+#include "unary_call.h"
 #include "update_hints.h"
 #include "watch_hub.h"
 #include "work_queue.h"
@@ -13,25 +14,25 @@
 
 namespace norvale::deskd {
 
-// The identity service: signs accounts in with password and second factor and ends tokens.
+// The identity service: signs accounts in with password and second factor and ends tokens. Both
+// methods read their requests themselves (see UnaryCall).
 class IdentityService final : public morvel::identity::v1::AuthService::CallbackService {
 public:
   // `now` is the clock of sign-ins (locks, codes, tokens); tests pass their own.
   IdentityService(AccountStore &accounts, TokenStore &tokens, WatchHub &hub, UpdateHints &hints,
                   std::function<TimePoint()> now = Clock::now);
 
-  grpc::ServerUnaryReactor *Login(grpc::CallbackServerContext *context,
-                                  const morvel::identity::v1::LoginRequest *request,
-                                  morvel::identity::v1::LoginResponse *response) override;
-  grpc::ServerUnaryReactor *Logout(grpc::CallbackServerContext *context,
-                                   const morvel::identity::v1::LogoutRequest *request,
-                                   morvel::identity::v1::LogoutResponse *response) override;
-
   // The check itself, run on a worker because password hashing is deliberately slow.
   grpc::Status login(const morvel::identity::v1::LoginRequest &request,
                      morvel::identity::v1::LoginResponse &response);
 
 private:
+  using LoginCall = UnaryCall<morvel::identity::v1::LoginRequest, morvel::identity::v1::LoginResponse>;
+  using LogoutCall = UnaryCall<morvel::identity::v1::LogoutRequest, morvel::identity::v1::LogoutResponse>;
+
+  void startLogin(std::shared_ptr<LoginCall> call);
+  void logout(std::shared_ptr<LogoutCall> call);
+
   AccountStore &accounts_;
   TokenStore &tokens_;
   WatchHub &hub_;

@@ -25,6 +25,7 @@ inline constexpr const char *kNoteRequired = "The note is empty.";
 inline constexpr const char *kTooLong = "A text of the request is too long.";
 inline constexpr const char *kBadLimit = "The limit must not be negative.";
 inline constexpr const char *kBadStates = "The state filter holds an unknown state.";
+inline constexpr const char *kUnreadableRequest = "The request could not be read.";
 inline constexpr const char *kInternal = "The desk service failed; try again.";
 inline constexpr const char *kTooManyWatches = "Too many open live connections.";
 inline constexpr const char *kTooManyEvents = "This ticket has too many events.";

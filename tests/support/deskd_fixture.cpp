@@ -165,6 +165,10 @@ QStringList DeskdFixture::tokens(const QString &username, int count) const {
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QByteArray DeskdFixture::takeErrorOutput() {
+  return server_ ? server_->readAllStandardError() : QByteArray();
+}
+
 qint64 DeskdFixture::processId() const {
   return isRunning() ? server_->processId() : 0;
 }

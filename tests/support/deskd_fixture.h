@@ -70,6 +70,9 @@ public:
   // `count` desk tokens of the account without signing in (`norvale-deskd token`), for tests that need
   // many sessions; empty on failure.
   QStringList tokens(const QString &username, int count) const;
+  // What the server wrote to its error output since the last call (it writes there only when
+  // something went wrong on its side).
+  QByteArray takeErrorOutput();
   // The server's process id, for reading what it costs; 0 when it is not running.
   qint64 processId() const;
   // Runs `norvale-deskd hints --data DIR` with these arguments (e.g. {"--minimum", "11"}); the

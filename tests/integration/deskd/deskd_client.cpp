@@ -1,6 +1,9 @@
 #include "deskd_client.h"
 
+#include <grpcpp/generic/generic_stub.h>
+
 #include <chrono>
+#include <future>
 
 namespace norvale::test {
 
@@ -80,6 +83,24 @@ grpc::Status DeskdClient::addNote(const std::string &token, const std::string &i
   morvel::care::v1::Ticket ignored;
   const auto ctx = context(token);
   return desk()->AddNote(ctx.get(), request, changed ? changed : &ignored);
+}
+
+} // namespace norvale::test
+
+namespace norvale::test {
+
+grpc::Status DeskdClient::callWithBytes(const std::string &method, const std::string &request,
+                                        const std::string &token) const {
+  const bool identity = method.rfind("/morvel.identity.", 0) == 0;
+  grpc::GenericStub stub(identity ? identityChannel_ : deskChannel_);
+  grpc::Slice slice(request);
+  const grpc::ByteBuffer body(&slice, 1);
+  grpc::ByteBuffer response;
+  const auto ctx = context(token);
+  std::promise<grpc::Status> done;
+  stub.UnaryCall(ctx.get(), method, grpc::StubOptions(), &body, &response,
+                 [&done](grpc::Status status) { done.set_value(std::move(status)); });
+  return done.get_future().get();
 }
 
 } // namespace norvale::test

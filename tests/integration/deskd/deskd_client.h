@@ -30,6 +30,11 @@ public:
   grpc::Status addNote(const std::string &token, const std::string &id, std::int64_t expectedVersion,
                        const std::string &text, morvel::care::v1::Ticket *changed = nullptr) const;
 
+  // Calls a unary method ("/morvel.care.v1.DeskService/GetTicket") with these bytes as the request,
+  // as a client with another idea of the message would.
+  grpc::Status callWithBytes(const std::string &method, const std::string &request,
+                             const std::string &token = {}) const;
+
   // A context with the bearer token and a deadline of a few seconds.
   static std::unique_ptr<grpc::ClientContext> context(const std::string &token);
 

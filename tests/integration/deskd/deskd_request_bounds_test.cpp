@@ -200,6 +200,40 @@ private Q_SLOTS:
     QCOMPARE(get(ticket.id()).version(), ticket.version());
   }
 
+  // A request that is not a message of its method is the caller's mistake: 3 in words, and not a line
+  // in the server's log per request.
+  void unreadableRequestsAreRefusedQuietly_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("request");
+    // Field 2 (text) of AddNoteRequest holding bytes that are not UTF-8.
+    const QByteArray notUtf8("\x0a\x02T1\x12\x02\xc3\x28", 8);
+    QTest::newRow("not a message") << QStringLiteral("/morvel.care.v1.DeskService/GetTicket")
+                                   << QByteArray("\xff\xff\xff\xff", 4);
+    QTest::newRow("text not UTF-8") << QStringLiteral("/morvel.care.v1.DeskService/AddNote") << notUtf8;
+    QTest::newRow("cut-off field") << QStringLiteral("/morvel.care.v1.DeskService/ListTickets")
+                                   << QByteArray("\x22\x10"
+                                                 "abc",
+                                                 5);
+    QTest::newRow("sign-in not a message")
+        << QStringLiteral("/morvel.identity.v1.AuthService/Login") << QByteArray("\x0a\x7f", 2);
+  }
+
+  void unreadableRequestsAreRefusedQuietly() {
+    QFETCH(QString, method);
+    QFETCH(QByteArray, request);
+    deskd_.takeErrorOutput();
+    for (int i = 0; i < 20; ++i) {
+      const grpc::Status status =
+          client_->callWithBytes(method.toStdString(), request.toStdString(), dispatcher_);
+      QCOMPARE(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+      QCOMPARE(status.error_message(), std::string("The request could not be read."));
+    }
+    // An empty message is a readable one: the method itself answers it.
+    QVERIFY(client_->callWithBytes(method.toStdString(), std::string(), dispatcher_).error_message() !=
+            "The request could not be read.");
+    QCOMPARE(deskd_.takeErrorOutput(), QByteArray());
+  }
+
   void requestHeadersAreBounded_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<bool>("served");
