@@ -46,6 +46,12 @@ void IdentityService::startLogin(std::shared_ptr<LoginCall> call) {
     return;
   }
   const bool queued = hashing_.post([this, call] {
+    // A caller that gave up while waiting (deadline, cancel) costs no hashing: a burst of abandoned
+    // sign-ins does not hold up the ones behind it.
+    if (call->context->IsCancelled()) {
+      LoginCall::finish(call, grpc::Status::CANCELLED);
+      return;
+    }
     grpc::Status status;
     try {
       status = login(call->request, call->response);

@@ -203,6 +203,8 @@ private Q_SLOTS:
     std::vector<identity::v1::LoginResponse> responses(kBurst);
     for (int i = 0; i < kBurst; ++i) {
       contexts.push_back(DeskdClient::context({}));
+      // Those that wait give up soon; the service then skips them instead of hashing on.
+      contexts.back()->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(2));
       requests[static_cast<std::size_t>(i)].set_username("nobody-" + std::to_string(i));
       requests[static_cast<std::size_t>(i)].set_password("guess");
       identity->async()->Login(contexts.back().get(), &requests[static_cast<std::size_t>(i)],
