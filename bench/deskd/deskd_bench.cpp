@@ -125,7 +125,7 @@ Desk &desk() {
 class Watchers {
 public:
   explicit Watchers(int count) {
-    auto stub = DeskService::NewStub(desk().channel);
+    auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
     std::string token;
     for (int i = 0; i < count; ++i) {
       if (i % kWatchesPerToken == 0) {
@@ -157,7 +157,8 @@ private:
     Watchers &owner;
     grpc::ClientContext context;
     DeskEvent event;
-    Watch(Watchers &watchers, DeskService::Stub &stub, const std::string &token) : owner(watchers) {
+    Watch(Watchers &watchers, morvel::care::v1::DeskService::Stub &stub, const std::string &token)
+        : owner(watchers) {
       context.AddMetadata("authorization", "Bearer " + token);
       stub.async()->Watch(&context, &request, this);
       StartRead(&event);
@@ -224,7 +225,7 @@ void BM_ListTickets1000_Call(benchmark::State &state) {
       }
     });
   }
-  auto stub = DeskService::NewStub(desk().channel);
+  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
   DeskListTicketsRequest request;
   request.set_limit(1000);
   std::vector<double> millis;
@@ -277,7 +278,7 @@ BENCHMARK(BM_WatchFanOut)
 // 300 watches opened and dropped (half at once, half after their first event), then 30 notes of
 // 2 000 characters: what the process (server and clients) holds afterwards compared with before.
 void BM_WatchChurnMemory(benchmark::State &state) {
-  auto stub = DeskService::NewStub(desk().channel);
+  auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
   const std::string id = desk().tickets->ids().back();
   const std::string longNote(2000, 'x');
   desk().change(id, longNote); // warm up
