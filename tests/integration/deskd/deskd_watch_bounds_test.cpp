@@ -38,10 +38,14 @@ struct OpenWatch {
   }
 };
 
-OpenWatch openWatch(DeskService::Stub &desk, const QString &token) {
+OpenWatch openWatch(DeskService::Stub &desk, const QString &token,
+                    std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
   OpenWatch watch;
   watch.context = std::make_unique<grpc::ClientContext>();
   watch.context->AddMetadata("authorization", "Bearer " + token.toStdString());
+  if (deadline) {
+    watch.context->set_deadline(std::chrono::system_clock::now() + *deadline);
+  }
   watch.reader = desk.Watch(watch.context.get(), DeskWatchRequest());
   return watch;
 }
@@ -255,6 +259,31 @@ private Q_SLOTS:
     DeskListTicketsResponse list;
     const auto ctx = DeskdClient::context(tokens[0].toStdString());
     QVERIFY(client_->desk()->ListTickets(ctx.get(), DeskListTicketsRequest(), &list).ok());
+  }
+
+  // A watch that reaches its deadline leaves the hub like a cancelled one.
+  void watchesEndedByTheirDeadlineLeaveNothingBehind() {
+    const QString token = deskd_.tokens(QStringLiteral("dana"), 1).value(0);
+    auto desk = client_->desk();
+    std::vector<OpenWatch> expiring;
+    for (int i = 0; i < kWatchesPerToken; ++i) {
+      expiring.push_back(openWatch(*desk, token, std::chrono::milliseconds(300)));
+    }
+    for (OpenWatch &watch : expiring) {
+      DeskEvent event;
+      while (watch.reader->Read(&event)) {
+      }
+      QCOMPARE(watch.reader->Finish().error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
+    }
+    std::vector<OpenWatch> fresh;
+    for (int i = 0; i < kWatchesPerToken; ++i) {
+      std::optional<OpenWatch> watch = openLiveWatch(*desk, token);
+      QVERIFY2(watch, "an expired watch still counts against its token");
+      fresh.push_back(std::move(*watch));
+    }
+    for (OpenWatch &watch : fresh) {
+      watch.close();
+    }
   }
 
   // A subscriber that never reads costs at most its queue bound: it gets a resync instead of the

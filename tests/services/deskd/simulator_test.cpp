@@ -61,6 +61,31 @@ private Q_SLOTS:
       QVERIFY(ticket.state() != TICKET_STATE_UNSPECIFIED);
     }
   }
+
+  // A seed makes a run repeatable: the same seed on the same desk makes the same changes.
+  void theSameSeedRepeatsTheSameWork() {
+    const TimePoint seededAt = Clock::now();
+    const auto run = [seededAt](std::uint32_t seed) {
+      QTemporaryDir dir;
+      const DataDir data(dir.path().toStdString());
+      seedDemo(data, seededAt);
+      TicketRepository tickets(data.database());
+      std::vector<std::string> work;
+      tickets.setListener([&work](const Ticket &ticket) {
+        work.push_back(ticket.id() + " v" + std::to_string(ticket.version()) + " " +
+                       TicketState_Name(ticket.state()) + " " + ticket.group() + " " + ticket.assignee());
+      });
+      Simulator simulator(tickets, seed);
+      for (int step = 0; step < 30; ++step) {
+        simulator.step();
+      }
+      return work;
+    };
+    const std::vector<std::string> first = run(7);
+    QCOMPARE(first.size(), std::size_t(30));
+    QCOMPARE(run(7), first);
+    QVERIFY(run(8) != first);
+  }
 };
 
 QTEST_GUILESS_MAIN(SimulatorTest)
