@@ -4,6 +4,7 @@
 #include "desk/state/detached.h"
 #include "desk/state/format.h"
 #include "desk/state/rules.h"
+#include "desk/ui/content_background.h"
 #include "desk/ui/event_tile.h"
 #include "desk/ui/flow_layout.h"
 #include "desk/ui/framed_box.h"
@@ -63,6 +64,7 @@ bool earlier(const TicketEvent *a, const TicketEvent *b) {
 TicketDetail::TicketDetail(DeskStore *store, bool userCanChange, QWidget *parent)
     : QWidget(parent), store_(store), userCanChange_(userCanChange) {
   setObjectName(QStringLiteral("ticket-detail"));
+  useContentBackground(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -35,6 +35,10 @@ struct DeskFixture {
   // Runs a reload and answers it; `total` below zero means "all of them".
   void load(const std::vector<morvel::care::v1::Ticket> &tickets,
             std::vector<morvel::care::v1::Group> groups = {}, int total = -1) {
+    // filter queries still waiting would take the reload's answer
+    while (auto query = api->pending("listTickets"))
+      query->fail(ApiError(14, "superseded"));
+    drainEvents();
     store->reload();
     api->pending("listGroups")->reply(std::move(groups));
     drainEvents();
