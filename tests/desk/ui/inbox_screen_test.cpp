@@ -16,7 +16,9 @@
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -354,6 +356,30 @@ private Q_SLOTS:
     desk->answerDetail(p4);
     QCOMPARE(inbox->detail()->findChild<MorvelLabel *>("detail-subject")->text(),
              QStringLiteral("Amplifier replaced, waiting for the tenant"));
+  }
+
+  void rowsReadAsTheirTickets() {
+    std::vector<Ticket> many;
+    for (int i = 0; i < 40; ++i)
+      many.push_back(
+          ticket("T" + std::to_string(100 + i), TICKET_STATE_ACKNOWLEDGED, "Harbor", 60 * (i + 1)));
+    many.push_back(ticket("N1", TICKET_STATE_NEW, "valemesh", 300));
+    desk->load(many);
+    makeInbox();
+    auto spoken = [this](int index) {
+      QAccessibleInterface *row = QAccessible::queryAccessibleInterface(inbox->table()->rowWidget(index));
+      return row ? row->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(spoken(0), QStringLiteral("N1, Subject of N1, valemesh, New, open 15 min"));
+    QCOMPARE(spoken(1), QStringLiteral("T100, Subject of T100, Harbor, Acknowledged, 1 min"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(cell("N1", 5))->text(QAccessible::Name),
+             QStringLiteral("New"));
+
+    // a row widget handed to another ticket by scrolling reads that ticket
+    inbox->table()->setScrollOffset(inbox->table()->scrollBar()->maximum());
+    const int last = inbox->table()->rowCount() - 1;
+    QVERIFY(inbox->table()->rowWidget(last));
+    QCOMPARE(spoken(last), QStringLiteral("T139, Subject of T139, Harbor, Acknowledged, 40 min"));
   }
 
   void outsideTextInCells() {
