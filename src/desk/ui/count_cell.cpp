@@ -1,5 +1,6 @@
 #include "desk/ui/count_cell.h"
 
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -51,12 +52,8 @@ void CountCell::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const MorvelPalette &palette = MorvelTheme::of(this);
-  if (hasFocus()) {
-    // the kit's focus ring: accent, 2 points, around the number's box
-    QPen ring(palette.accent, 2);
-    p.setPen(ring);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+  if (morvelShowsFocusRing(this)) {
+    paintMorvelFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 6, this);
   } else if (underMouse() || isDown()) {
     p.setPen(Qt::NoPen);
     p.setBrush(isDown() ? palette.pressed : palette.hover);
