@@ -1,0 +1,279 @@
+// The action bar is where a dispatcher changes a ticket: what it shows must follow the store's busy
+// flag and every outcome, and a late outcome must never reach a bar that has gone.
+#include "action_fixture.h"
+
+#include "desk/state/desk_messages.h"
+#include "desk/ui/route_sheet.h"
+#include "desk/ui/state_sheet.h"
+#include "desk/ui/ticket_actions.h"
+#include "kit/morvel_banner.h"
+#include "kit/morvel_button.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_segmented.h"
+#include "kit/morvel_select.h"
+#include "kit/morvel_text_field.h"
+#include "kit/morvel_timing.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace norvale;
+using namespace norvale::test;
+using namespace morvel::care::v1;
+
+namespace {
+
+struct Bar {
+  explicit Bar(ActionFixture &fixture) : view(fixture.mount(new TicketActions(fixture.store.get()))) {}
+
+  MorvelButton *button(const char *key) const { return byKey<MorvelButton>(view, QString::fromLatin1(key)); }
+  MorvelTextField *note() const { return byKey<MorvelTextField>(view, QStringLiteral("note-text")); }
+  MorvelSegmentedBase *kind() const { return byKey<MorvelSegmentedBase>(view, QStringLiteral("note-kind")); }
+  MorvelBanner *banner() const { return byKey<MorvelBanner>(view, QStringLiteral("action-message")); }
+  bool captionShown() const {
+    return byKey<MorvelLabel>(view, QStringLiteral("note-caption"))->isVisibleTo(view);
+  }
+  // The banner's words, or none while it is hidden.
+  std::optional<QString> shownMessage() const {
+    return banner()->isVisibleTo(view) ? std::optional<QString>(banner()->message()) : std::nullopt;
+  }
+  void chooseKind(int segment) const {
+    QTest::mouseClick(kind(), Qt::LeftButton, {}, kind()->segmentRect(segment).center().toPoint());
+  }
+
+  QPointer<TicketActions> view;
+};
+
+} // namespace
+
+class TicketActionsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { MorvelTiming::current().animations = false; }
+
+  void aChangeInFlightDisablesTheButtonsButNotTheNote() {
+    ActionFixture desk;
+    Bar bar(desk);
+    for (const char *key : {"act-route", "act-state", "act-note"}) {
+      QVERIFY2(bar.button(key)->isActive(), key);
+    }
+
+    bar.note()->setText(QStringLiteral("Checked the amplifier."));
+    QTest::mouseClick(bar.button("act-note"), Qt::LeftButton);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("addNote"));
+    QVERIFY(call);
+    QVERIFY(desk.store->busy());
+    for (const char *key : {"act-route", "act-state", "act-note"}) {
+      QVERIFY2(!bar.button(key)->isActive(), key);
+    }
+    QVERIFY(bar.button("act-note")->busy());
+    QVERIFY(!bar.button("act-route")->busy());
+
+    // The note and its kind stay usable while the note is on its way.
+    QVERIFY(bar.note()->isEnabled());
+    QTest::keyClick(bar.note()->editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(bar.note()->editor(), QStringLiteral(" More."));
+    QCOMPARE(bar.note()->text(), QStringLiteral("Checked the amplifier. More."));
+    bar.chooseKind(1);
+    QCOMPARE(bar.view->internal(), false);
+
+    call->reply(desk.changed());
+    drainEvents();
+    QVERIFY(!desk.store->busy());
+    for (const char *key : {"act-route", "act-state", "act-note"}) {
+      QVERIFY2(bar.button(key)->isActive(), key);
+    }
+    // The kind is read when the outcome arrives: the user switched to the tenant meanwhile.
+    QCOMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+    QCOMPARE(call->request<AddNoteRequest>().internal(), true);
+  }
+
+  void addNoteShowsEachOutcome_data() {
+    QTest::addColumn<bool>("toTenant");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("failure"); // 0: the service accepts the note
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("left");
+
+    const QString note = QStringLiteral("  Engineer booked for Monday. ");
+    QTest::newRow("internal note") << false << note << 0 << "Internal note added." << false << "";
+    QTest::newRow("note to the tenant") << true << note << 0 << "Note sent to the tenant." << false << "";
+    QTest::newRow("blank note") << false << "  \n " << -1 << deskmessages::writeNoteFirst() << true
+                                << "  \n ";
+    QTest::newRow("refused by the service")
+        << true << note << 3 << "Notes are limited to 4000 characters." << true << note;
+    QTest::newRow("refused for lack of rights")
+        << false << note << 7 << deskmessages::mayNotChange() << true << note;
+  }
+  void addNoteShowsEachOutcome() {
+    QFETCH(bool, toTenant);
+    QFETCH(QString, typed);
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+    QFETCH(bool, warning);
+    QFETCH(QString, left);
+
+    ActionFixture desk;
+    Bar bar(desk);
+    if (toTenant) {
+      bar.chooseKind(1);
+    }
+    bar.note()->setText(typed);
+    QTest::keyClick(bar.button("act-note"), Qt::Key_Space);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("addNote"));
+    if (failure < 0) {
+      QVERIFY(!call); // refused by the store before any call
+    } else {
+      QVERIFY(call);
+      QCOMPARE(call->request<AddNoteRequest>().text(), typed.trimmed().toStdString());
+      QCOMPARE(call->request<AddNoteRequest>().internal(), !toTenant);
+      if (failure == 0) {
+        call->reply(desk.changed());
+      } else {
+        call->fail(ApiError(failure, message));
+      }
+    }
+    QTRY_COMPARE(bar.shownMessage(), message);
+    QCOMPARE(bar.banner()->tone(), warning ? MorvelTone::warning : MorvelTone::success);
+    QCOMPARE(bar.note()->text(), left);
+  }
+
+  void theNoteKindChangesPlaceholderAndCaption() {
+    ActionFixture desk;
+    Bar bar(desk);
+    QCOMPARE(bar.kind()->currentIndex(), 0);
+    QCOMPARE(bar.note()->placeholder(), QStringLiteral("Internal note (stays at Morvel)"));
+    QVERIFY(!bar.captionShown());
+
+    bar.chooseKind(1);
+    QCOMPARE(bar.kind()->currentIndex(), 1);
+    QCOMPARE(bar.note()->placeholder(), QStringLiteral("Note to the tenant (they will read it)"));
+    QVERIFY(bar.captionShown());
+    QCOMPARE(byKey<MorvelLabel>(bar.view, QStringLiteral("note-caption"))->text(),
+             QStringLiteral("The tenant will see this note, from \"Morvel\"."));
+
+    bar.chooseKind(0);
+    QCOMPARE(bar.note()->placeholder(), QStringLiteral("Internal note (stays at Morvel)"));
+    QVERIFY(!bar.captionShown());
+  }
+
+  void sheetOutcomesReachTheBar() {
+    ActionFixture desk;
+    Bar bar(desk);
+
+    // Routed: the sheet closes and the bar confirms.
+    QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
+    RouteSheet *route = desk.openSheet<RouteSheet>();
+    QVERIFY(route);
+    byKey<MorvelSelect<QString>>(route, QStringLiteral("route-group"))->menuItems()[1].onChosen();
+    QTest::mouseClick(byKey<MorvelButton>(route, QStringLiteral("route-submit")), Qt::LeftButton);
+    desk.change(QStringLiteral("routeTicket"))->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Routed."));
+    QCOMPARE(bar.banner()->tone(), MorvelTone::success);
+    QVERIFY(!desk.openSheet<RouteSheet>());
+
+    // Overtaken by someone else: the sheet closes, the bar warns and the ticket is fetched again.
+    QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
+    StateSheet *state = desk.openSheet<StateSheet>();
+    QVERIFY(state);
+    const std::size_t fetches = desk.api->calls(QStringLiteral("getTicket")).size();
+    QTest::mouseClick(byKey<MorvelButton>(state, QStringLiteral("state-submit")), Qt::LeftButton);
+    desk.change(QStringLiteral("setTicketState"))->fail(ApiError(10, QStringLiteral("version mismatch")));
+    QTRY_COMPARE(bar.shownMessage(), deskmessages::changedMeanwhile());
+    QCOMPARE(bar.banner()->tone(), MorvelTone::warning);
+    QVERIFY(!desk.openSheet<StateSheet>());
+    QCOMPARE(desk.api->calls(QStringLiteral("getTicket")).size(), fetches + 1);
+  }
+
+  void closingASheetWithoutAChangeLeavesTheMessage_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("backdrop") << "backdrop";
+  }
+  void closingASheetWithoutAChangeLeavesTheMessage() {
+    QFETCH(QString, how);
+    ActionFixture desk;
+    Bar bar(desk);
+    bar.note()->setText(QStringLiteral("Called the tenant."));
+    QTest::mouseClick(bar.button("act-note"), Qt::LeftButton);
+    desk.change(QStringLiteral("addNote"))->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Internal note added."));
+
+    for (const char *button : {"act-route", "act-state"}) {
+      QTest::mouseClick(bar.button(button), Qt::LeftButton);
+      MorvelLayer *layer = desk.window->topLayer();
+      QVERIFY(layer);
+      TicketSheet *sheet = layer->findChild<TicketSheet *>();
+      QVERIFY(sheet);
+      if (how == QLatin1String("cancel")) {
+        QTest::mouseClick(
+            byKey<MorvelButton>(sheet, QString::fromLatin1(button).mid(4) + QStringLiteral("-cancel")),
+            Qt::LeftButton);
+      } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+      }
+      QTRY_VERIFY(desk.window->layers().isEmpty());
+      drainEvents();
+      QCOMPARE(bar.shownMessage(), QStringLiteral("Internal note added."));
+    }
+    QCOMPARE(desk.api->calls(QStringLiteral("routeTicket")).size(), 0u);
+    QCOMPARE(desk.api->calls(QStringLiteral("setTicketState")).size(), 0u);
+  }
+
+  // The detail drops the bar when another ticket is selected or the pane is closed; whatever was
+  // in flight then must come back to nothing.
+  void aNoteOutcomeAfterTheBarWentIsDropped() {
+    ActionFixture desk;
+    Bar bar(desk);
+    bar.note()->setText(QStringLiteral("Replaced the set-top box."));
+    QTest::mouseClick(bar.button("act-note"), Qt::LeftButton);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("addNote"));
+    QVERIFY(call);
+    delete bar.view;
+    call->reply(desk.changed());
+    drainEvents();
+    QVERIFY(!desk.store->busy());
+    QCOMPARE(desk.store->detail()->version(), desk.held.version());
+  }
+
+  void aSheetOutcomeAfterTheBarWentIsDropped() {
+    ActionFixture desk;
+    Bar bar(desk);
+    QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
+    StateSheet *sheet = desk.openSheet<StateSheet>();
+    QVERIFY(sheet);
+    QTest::mouseClick(byKey<MorvelButton>(sheet, QStringLiteral("state-submit")), Qt::LeftButton);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("setTicketState"));
+    QVERIFY(call);
+    delete bar.view;
+    call->reply(desk.changed());
+    // The sheet still closes with the outcome; no one is left to show it.
+    QTRY_VERIFY(desk.window->layers().isEmpty());
+    drainEvents();
+    QVERIFY(!desk.store->busy());
+  }
+
+  void aSheetOutcomeAfterTheWindowWentIsDropped() {
+    ActionFixture desk;
+    Bar bar(desk);
+    QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
+    RouteSheet *sheet = desk.openSheet<RouteSheet>();
+    QVERIFY(sheet);
+    byKey<MorvelSelect<QString>>(sheet, QStringLiteral("route-group"))->menuItems()[0].onChosen();
+    QTest::mouseClick(byKey<MorvelButton>(sheet, QStringLiteral("route-submit")), Qt::LeftButton);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("routeTicket"));
+    QVERIFY(call);
+    desk.window.reset(); // the bar, the sheet and its layer all go at once
+    call->reply(desk.changed());
+    drainEvents();
+    QVERIFY(!desk.store->busy());
+  }
+};
+
+QTEST_MAIN(TicketActionsTest)
+#include "ticket_actions_test.moc"
