@@ -13,6 +13,7 @@
 #include "desk/ui/source_badge.h"
 #include "desk/ui/state_badge.h"
 #include "desk/ui/thin_line.h"
+#include "desk/ui/ticket_actions.h"
 #include "kit/morvel_badge.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -250,6 +251,19 @@ void TicketDetail::refresh() {
   } else {
     body_->setCurrentWidget(loading_);
   }
+  // One bar per shown ticket: it ends with the detail (another ticket selected, the pane closed),
+  // so the next ticket starts with an empty note and no message; a detail replaced in place keeps it.
+  const bool barWanted = detail && userCanChange_ && !store_->readOnly();
+  if (barWanted && !actionBar_) {
+    actionBar_ = new TicketActions(store_, actions_);
+    actions_->layout()->addWidget(actionBar_);
+  } else if (!barWanted && actionBar_) {
+    delete actionBar_;
+  }
+}
+
+TicketActions *TicketDetail::actionBar() const {
+  return actionBar_;
 }
 
 void TicketDetail::showTicket(const Ticket &ticket) {

@@ -23,6 +23,7 @@ class MorvelLabel;
 class MorvelSelectableText;
 class SourceBadge;
 class StateBadge;
+class TicketActions;
 
 // The pane of the selected ticket beside the inbox list: its id and a close button, then "Loading…",
 // the fetch error, or the ticket's facts, description, resolution, the action bar (for a user who
@@ -42,6 +43,8 @@ public:
   // The place of the action bar: shown while the user may change tickets, in place of the
   // read-only line. It lives as long as the pane, so the bar keeps what it shows across refreshes.
   QWidget *actionBarPlace() const { return actions_; }
+  // The action bar of the shown ticket; null while no ticket is shown or the user may not change it.
+  TicketActions *actionBar() const;
 
   // The text that follows "Opened": the date and time, then who opened the ticket.
   static QString openedText(const morvel::care::v1::Ticket &ticket);
@@ -84,6 +87,7 @@ private:
   FramedBox *resolutionBox_;
   MorvelSelectableText *resolution_;
   QWidget *actions_;
+  QPointer<TicketActions> actionBar_;
   MorvelLabel *readOnly_;
   MorvelLabel *noEvents_;
   QVBoxLayout *events_;

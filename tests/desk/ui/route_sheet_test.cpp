@@ -22,7 +22,7 @@ namespace {
 
 struct Route {
   explicit Route(ActionFixture &fixture)
-      : closed(fixture.open<RouteSheet>()), sheet(fixture.openSheet<RouteSheet>()) {}
+      : closed(fixture.present<RouteSheet>()), sheet(fixture.shownSheet<RouteSheet>()) {}
 
   MorvelSelect<QString> *group() const {
     return byKey<MorvelSelect<QString>>(sheet, QStringLiteral("route-group"));
@@ -51,8 +51,7 @@ private Q_SLOTS:
   void initTestCase() { MorvelTiming::current().animations = false; }
 
   void startsFromTheTicketsGroupAndPerson() {
-    ActionFixture desk(makeTicket(QStringLiteral("T7"), TICKET_STATE_ACKNOWLEDGED, QStringLiteral("g-core"),
-                                  QStringLiteral("mira")),
+    ActionFixture desk(ticketOf("T7", TICKET_STATE_ACKNOWLEDGED, "g-core", "mira"),
                        {makeGroup("g-field", "Field service"), makeGroup("g-core", "Core network"),
                         makeGroup("g-night", "")});
     Route route(desk);

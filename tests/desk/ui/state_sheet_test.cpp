@@ -23,7 +23,7 @@ namespace {
 
 struct StateForm {
   explicit StateForm(ActionFixture &fixture)
-      : closed(fixture.open<StateSheet>()), sheet(fixture.openSheet<StateSheet>()) {}
+      : closed(fixture.present<StateSheet>()), sheet(fixture.shownSheet<StateSheet>()) {}
 
   MorvelSelect<TicketState> *select() const {
     return byKey<MorvelSelect<TicketState>>(sheet, QStringLiteral("state-select"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
     QFETCH(TicketState, current);
     QFETCH(QString, preselected);
     QFETCH(bool, resolution);
-    ActionFixture desk(makeTicket(QStringLiteral("T4"), current, {}, {}, QStringLiteral("Line was cut.")));
+    ActionFixture desk(ticketOf("T4", current, {}, {}, "Line was cut."));
     StateForm form(desk);
     QVERIFY(form.sheet);
     QCOMPARE(byKey<MorvelLabel>(form.sheet, QStringLiteral("sheet-title"))->text(),
@@ -131,7 +131,7 @@ private Q_SLOTS:
   }
 
   void sendsTheChosenStateAndClosesWhenItWentThrough() {
-    ActionFixture desk(makeTicket(QStringLiteral("T2"), TICKET_STATE_NEW));
+    ActionFixture desk(ticketOf("T2", TICKET_STATE_NEW));
     StateForm form(desk);
     form.choose(QStringLiteral("Resolved"));
     form.field("state-resolution")->setText(QStringLiteral("  Replaced the splitter. "));

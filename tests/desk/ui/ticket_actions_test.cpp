@@ -6,6 +6,7 @@
 #include "desk/ui/route_sheet.h"
 #include "desk/ui/state_sheet.h"
 #include "desk/ui/ticket_actions.h"
+#include "desk/ui/ticket_detail.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
@@ -165,25 +166,25 @@ private Q_SLOTS:
 
     // Routed: the sheet closes and the bar confirms.
     QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
-    RouteSheet *route = desk.openSheet<RouteSheet>();
+    RouteSheet *route = desk.shownSheet<RouteSheet>();
     QVERIFY(route);
     byKey<MorvelSelect<QString>>(route, QStringLiteral("route-group"))->menuItems()[1].onChosen();
     QTest::mouseClick(byKey<MorvelButton>(route, QStringLiteral("route-submit")), Qt::LeftButton);
     desk.change(QStringLiteral("routeTicket"))->reply(desk.changed());
     QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Routed."));
     QCOMPARE(bar.banner()->tone(), MorvelTone::success);
-    QVERIFY(!desk.openSheet<RouteSheet>());
+    QVERIFY(!desk.shownSheet<RouteSheet>());
 
     // Overtaken by someone else: the sheet closes, the bar warns and the ticket is fetched again.
     QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
-    StateSheet *state = desk.openSheet<StateSheet>();
+    StateSheet *state = desk.shownSheet<StateSheet>();
     QVERIFY(state);
     const std::size_t fetches = desk.api->calls(QStringLiteral("getTicket")).size();
     QTest::mouseClick(byKey<MorvelButton>(state, QStringLiteral("state-submit")), Qt::LeftButton);
     desk.change(QStringLiteral("setTicketState"))->fail(ApiError(10, QStringLiteral("version mismatch")));
     QTRY_COMPARE(bar.shownMessage(), deskmessages::changedMeanwhile());
     QCOMPARE(bar.banner()->tone(), MorvelTone::warning);
-    QVERIFY(!desk.openSheet<StateSheet>());
+    QVERIFY(!desk.shownSheet<StateSheet>());
     QCOMPARE(desk.api->calls(QStringLiteral("getTicket")).size(), fetches + 1);
   }
 
@@ -245,7 +246,7 @@ private Q_SLOTS:
     ActionFixture desk;
     Bar bar(desk);
     QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
-    StateSheet *sheet = desk.openSheet<StateSheet>();
+    StateSheet *sheet = desk.shownSheet<StateSheet>();
     QVERIFY(sheet);
     QTest::mouseClick(byKey<MorvelButton>(sheet, QStringLiteral("state-submit")), Qt::LeftButton);
     const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("setTicketState"));
@@ -262,7 +263,7 @@ private Q_SLOTS:
     ActionFixture desk;
     Bar bar(desk);
     QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
-    RouteSheet *sheet = desk.openSheet<RouteSheet>();
+    RouteSheet *sheet = desk.shownSheet<RouteSheet>();
     QVERIFY(sheet);
     byKey<MorvelSelect<QString>>(sheet, QStringLiteral("route-group"))->menuItems()[0].onChosen();
     QTest::mouseClick(byKey<MorvelButton>(sheet, QStringLiteral("route-submit")), Qt::LeftButton);
@@ -272,6 +273,66 @@ private Q_SLOTS:
     call->reply(desk.changed());
     drainEvents();
     QVERIFY(!desk.store->busy());
+  }
+
+  // In the detail a bar belongs to one shown ticket: replaced in place it keeps its state, and the
+  // next ticket starts afresh.
+  void inTheDetailEachShownTicketHasItsOwnBar() {
+    ActionFixture desk;
+    auto *detail = desk.mount(new TicketDetail(desk.store.get(), true));
+    QPointer<TicketActions> first = detail->actionBar();
+    QVERIFY(first);
+    QCOMPARE(first->parentWidget(), detail->actionBarPlace());
+    Bar bar(desk);
+    bar.view = first;
+    bar.chooseKind(1);
+    bar.note()->setText(QStringLiteral("We are on it."));
+    QTest::mouseClick(bar.button("act-note"), Qt::LeftButton);
+    desk.change(QStringLiteral("addNote"))->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+
+    // A colleague's change arrives: the detail is fetched again and replaced in place.
+    desk.store->applyTicket(desk.changed());
+    drainEvents();
+    QCOMPARE(desk.store->detail()->version(), desk.held.version());
+    QCOMPARE(detail->actionBar(), first.data());
+    QCOMPARE(first->internal(), false);
+    QCOMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+
+    // Another ticket: the old bar ends while it loads, the new one starts empty, internal, silent.
+    const Ticket other = ticketOf("T2", TICKET_STATE_NEW);
+    desk.store->applyTicket(other);
+    desk.store->select(QStringLiteral("T2"));
+    QVERIFY(!first);
+    QVERIFY(!detail->actionBar());
+    desk.answerDetail(other);
+    bar.view = detail->actionBar();
+    QVERIFY(bar.view);
+    QCOMPARE(bar.view->internal(), true);
+    QCOMPARE(bar.note()->text(), QString());
+    QCOMPARE(bar.shownMessage(), std::nullopt);
+  }
+
+  void aSheetResultArrivingAfterTheDetailClosedIsDropped() {
+    ActionFixture desk;
+    auto *detail = desk.mount(new TicketDetail(desk.store.get(), true));
+    QPointer<TicketActions> bar = detail->actionBar();
+    QVERIFY(bar);
+    QTest::mouseClick(bar->findChild<MorvelButton *>(QStringLiteral("act-state")), Qt::LeftButton);
+    StateSheet *sheet = desk.shownSheet<StateSheet>();
+    QVERIFY(sheet);
+    QTest::mouseClick(byKey<MorvelButton>(sheet, QStringLiteral("state-submit")), Qt::LeftButton);
+    const std::shared_ptr<FakeDeskCall> call = desk.change(QStringLiteral("setTicketState"));
+    QVERIFY(call);
+
+    desk.store->select(std::nullopt); // the pane's close button
+    QVERIFY(!bar);
+    call->reply(desk.changed());
+    QTRY_VERIFY(desk.window->layers().isEmpty());
+    drainEvents();
+    QVERIFY(!desk.store->busy());
+    QVERIFY(!detail->actionBar());
+    QCOMPARE(desk.store->tickets().find("T1")->version(), desk.held.version());
   }
 };
 
