@@ -45,6 +45,29 @@ struct Bar {
   QPointer<TicketActions> view;
 };
 
+// One key to whatever holds the keyboard focus, as the user types it.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *focused = QApplication::focusWidget();
+  QVERIFY2(focused, "nothing has the keyboard focus");
+  QTest::keyClick(focused, Qt::Key(key), modifiers);
+}
+
+void type(const QString &text) {
+  QWidget *focused = QApplication::focusWidget();
+  QVERIFY2(focused, "nothing has the keyboard focus");
+  QTest::keyClicks(focused, text);
+}
+
+// The key of the widget with the keyboard focus, or of the kit control whose editor has it.
+QString focusedKey() {
+  for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (!w->objectName().isEmpty()) {
+      return w->objectName();
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 class TicketActionsTest : public QObject {
@@ -333,6 +356,102 @@ private Q_SLOTS:
     QVERIFY(!desk.store->busy());
     QVERIFY(!detail->actionBar());
     QCOMPARE(desk.store->tickets().find("T1")->version(), desk.held.version());
+  }
+
+  // A dispatcher who never touches the mouse: route, resolve with a resolution, a note to the
+  // tenant; Tab walks each sheet, a select opens with Space or Down and picks with the arrows and
+  // Return, Return presses the primary button.
+  void theWholeBarWorksFromTheKeyboard() {
+    ActionFixture desk;
+    Bar bar(desk);
+    desk.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(desk.window.get()));
+    bar.button("act-route")->setFocus(Qt::TabFocusReason);
+
+    press(Qt::Key_Return);
+    QVERIFY(desk.shownSheet<RouteSheet>());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("route-group"));
+    press(Qt::Key_Down); // opens the menu
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QCOMPARE(byKey<MorvelSelectBase>(desk.window.get(), QStringLiteral("route-group"))->shownText(),
+             QStringLiteral("Core network"));
+    QCOMPARE(focusedKey(), QStringLiteral("route-group"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("route-assignee"));
+    type(QStringLiteral("jonas"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("route-note"));
+    type(QStringLiteral("Core fault."));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("route-cancel"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("route-submit"));
+    press(Qt::Key_Return);
+    const std::shared_ptr<FakeDeskCall> routing = desk.change(QStringLiteral("routeTicket"));
+    QVERIFY(routing);
+    QCOMPARE(routing->request<RouteTicketRequest>().group(), "g-core");
+    QCOMPARE(routing->request<RouteTicketRequest>().assignee(), "jonas");
+    QCOMPARE(routing->request<RouteTicketRequest>().note(), "Core fault.");
+    routing->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Routed."));
+    QTRY_COMPARE(focusedKey(), QStringLiteral("act-route")); // back where the sheet was opened
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("act-state"));
+    press(Qt::Key_Space);
+    QVERIFY(desk.shownSheet<StateSheet>());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("state-select"));
+    press(Qt::Key_Space);
+    press(Qt::Key_End); // "Not resolved"
+    press(Qt::Key_Up);  // "Resolved"
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("state-resolution"));
+    type(QStringLiteral("Replaced the splitter."));
+    QCOMPARE(byKey<MorvelLabel>(desk.window.get(), QStringLiteral("state-preview"))->text(),
+             QStringLiteral("The tenant will see: Replaced the splitter."));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("state-note"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("state-submit"));
+    press(Qt::Key_Return);
+    const std::shared_ptr<FakeDeskCall> closing = desk.change(QStringLiteral("setTicketState"));
+    QVERIFY(closing);
+    QCOMPARE(closing->request<SetTicketStateRequest>().state(), TICKET_STATE_RESOLVED);
+    QCOMPARE(closing->request<SetTicketStateRequest>().resolution(), "Replaced the splitter.");
+    closing->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("State changed."));
+    QTRY_COMPARE(focusedKey(), QStringLiteral("act-state"));
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("note-text"));
+    type(QStringLiteral("Your picture is back."));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("note-kind"));
+    press(Qt::Key_Right);
+    QVERIFY(bar.captionShown());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedKey(), QStringLiteral("act-note"));
+    press(Qt::Key_Return);
+    const std::shared_ptr<FakeDeskCall> note = desk.change(QStringLiteral("addNote"));
+    QVERIFY(note);
+    QCOMPARE(note->request<AddNoteRequest>().internal(), false);
+    QCOMPARE(note->request<AddNoteRequest>().text(), "Your picture is back.");
+    note->reply(desk.changed());
+    QTRY_COMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+
+    // Escape leaves a sheet without a word.
+    bar.button("act-route")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(desk.window->layers().isEmpty());
+    QCOMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
   }
 };
 
