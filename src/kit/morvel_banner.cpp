@@ -1,6 +1,7 @@
 #include "kit/morvel_banner.h"
 #include "kit/morvel_outlined_box.h"
 
+#include "kit/morvel_accessible.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
 
@@ -26,13 +27,28 @@ QString MorvelBanner::message() const {
 }
 
 void MorvelBanner::setMessage(const QString &message) {
+  if (message == label_->text())
+    return;
   label_->setText(message);
+  morvelNotifyAccessible(this, QAccessible::NameChanged);
+  announce();
 }
 
 void MorvelBanner::setTone(MorvelTone tone) {
   tone_ = tone;
   label_->update();
   update();
+  announce();
+}
+
+void MorvelBanner::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  announce();
+}
+
+void MorvelBanner::announce() {
+  if (isAlert() && isVisible())
+    morvelNotifyAccessible(this, QAccessible::Alert);
 }
 
 QColor MorvelBanner::textColor() const {

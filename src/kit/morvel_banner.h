@@ -19,6 +19,8 @@ public:
   QString message() const;
   void setMessage(const QString &message);
   MorvelTone tone() const { return tone_; }
+  // Danger and warning banners are alerts for screen readers, spoken when they appear or change.
+  bool isAlert() const { return tone_ == MorvelTone::danger || tone_ == MorvelTone::warning; }
   void setTone(MorvelTone tone);
   QColor textColor() const;
   QColor backgroundColor() const;
@@ -26,8 +28,11 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
+  void announce();
+
   MorvelLabel *label_;
   MorvelTone tone_;
 };

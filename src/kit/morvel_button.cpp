@@ -193,6 +193,11 @@ void MorvelButton::keyPressEvent(QKeyEvent *e) {
     run();
 }
 
+void MorvelButton::press() {
+  if (isActive())
+    run();
+}
+
 void MorvelButton::run() {
   QPointer<MorvelButton> self(this);
   std::function<void()> action = onPressed_;

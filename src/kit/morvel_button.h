@@ -35,6 +35,8 @@ public:
   void setBusy(bool busy);
 
   bool isActive() const { return onPressed_ && !busy_; }
+  // What a click does, for assistive technology's press action: runs onPressed while active.
+  void press();
   bool hovered() const { return hovered_; }
   bool pressed() const { return pressed_; }
   // The accent ring of keyboard focus is shown now.

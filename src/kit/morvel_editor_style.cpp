@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -19,8 +20,10 @@ namespace {
 class EditorStyle : public QProxyStyle {
 public:
   int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+    // The kit's editors draw their own caret in the accent colour (Qt's takes the text colour);
+    // read-only text keeps Qt's, 2 points wide.
     if (metric == PM_TextCursorWidth)
-      return 2;
+      return qobject_cast<const QLabel *>(widget) ? 2 : 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
   int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -64,19 +67,20 @@ void morvelStyleEditor(QWidget *editor, const QWidget *context, bool enabled) {
 
 namespace {
 
-void styleScrollBars(QAbstractScrollArea *area) {
+void styleScrollBars(QAbstractScrollArea *area, QColor MorvelPalette::*background) {
   const MorvelPalette &pal = MorvelTheme::of(area);
+  const QColor ground = pal.*background;
   for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
     QPalette p = bar->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      p.setColor(group, QPalette::Window, pal.content);
-      p.setColor(group, QPalette::Base, pal.content);
-      p.setColor(group, QPalette::Button, morvelBlend(pal.content, pal.pressed));
-      p.setColor(group, QPalette::Light, pal.content);
-      p.setColor(group, QPalette::Midlight, pal.content);
-      p.setColor(group, QPalette::Mid, morvelBlend(pal.content, pal.separator));
-      p.setColor(group, QPalette::Dark, morvelBlend(pal.content, pal.separator));
-      p.setColor(group, QPalette::Shadow, morvelBlend(pal.content, pal.separator));
+      p.setColor(group, QPalette::Window, ground);
+      p.setColor(group, QPalette::Base, ground);
+      p.setColor(group, QPalette::Button, morvelBlend(ground, pal.pressed));
+      p.setColor(group, QPalette::Light, ground);
+      p.setColor(group, QPalette::Midlight, ground);
+      p.setColor(group, QPalette::Mid, morvelBlend(ground, pal.separator));
+      p.setColor(group, QPalette::Dark, morvelBlend(ground, pal.separator));
+      p.setColor(group, QPalette::Shadow, morvelBlend(ground, pal.separator));
       p.setColor(group, QPalette::ButtonText, pal.textSecondary);
     }
     bar->setPalette(p);
@@ -85,7 +89,7 @@ void styleScrollBars(QAbstractScrollArea *area) {
 
 } // namespace
 
-void morvelPrepareScrollArea(QAbstractScrollArea *area) {
+void morvelPrepareScrollArea(QAbstractScrollArea *area, QColor MorvelPalette::*background) {
   area->setFrameShape(QFrame::NoFrame);
   // Focus goes to the fields inside, never to the scrolling frame around them.
   area->setFocusPolicy(Qt::NoFocus);
@@ -93,8 +97,9 @@ void morvelPrepareScrollArea(QAbstractScrollArea *area) {
   area->viewport()->setAutoFillBackground(false);
   if (auto *scroll = qobject_cast<QScrollArea *>(area); scroll && scroll->widget())
     scroll->widget()->setAutoFillBackground(false);
-  styleScrollBars(area);
-  QObject::connect(&MorvelTheme::instance(), &MorvelTheme::changed, area, [area] { styleScrollBars(area); });
+  styleScrollBars(area, background);
+  QObject::connect(&MorvelTheme::instance(), &MorvelTheme::changed, area,
+                   [area, background] { styleScrollBars(area, background); });
 }
 
 } // namespace norvale

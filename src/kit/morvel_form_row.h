@@ -20,6 +20,8 @@ public:
   QWidget *child() const { return child_; }
 
 private:
+  void nameControl(QWidget *child, const QString &label, const QString &hint);
+
   MorvelLabel *label_;
   MorvelLabel *hint_ = nullptr;
   QWidget *child_;

@@ -3,6 +3,7 @@
 #include "kit/morvel_theme.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 
 namespace norvale {
@@ -15,6 +16,39 @@ QString morvelIconFamily() {
     return families.isEmpty() ? QString() : families.first();
   }();
   return family;
+}
+
+QString morvelGlyphName(MorvelGlyph glyph) {
+  static const QHash<char16_t, QString> names{
+      {MorvelIcons::check.code, QStringLiteral("Chosen")},
+      {MorvelIcons::chevronUp.code, QStringLiteral("Ascending")},
+      {MorvelIcons::chevronDown.code, QStringLiteral("Descending")},
+      {MorvelIcons::search.code, QStringLiteral("Search")},
+      {MorvelIcons::clearCircle.code, QStringLiteral("Clear")},
+      {MorvelIcons::close.code, QStringLiteral("Close")},
+      {MorvelIcons::inbox.code, QStringLiteral("Inbox")},
+      {MorvelIcons::groups.code, QStringLiteral("Groups")},
+      {MorvelIcons::person.code, QStringLiteral("Person")},
+      {MorvelIcons::settings.code, QStringLiteral("Settings")},
+      {MorvelIcons::refresh.code, QStringLiteral("Refresh")},
+      {MorvelIcons::add.code, QStringLiteral("Add")},
+      {MorvelIcons::edit.code, QStringLiteral("Edit")},
+      {MorvelIcons::remove.code, QStringLiteral("Delete")},
+      {MorvelIcons::info.code, QStringLiteral("Information")},
+      {MorvelIcons::warning.code, QStringLiteral("Warning")},
+      {MorvelIcons::error.code, QStringLiteral("Error")},
+      {MorvelIcons::checkCircle.code, QStringLiteral("Done")},
+      {MorvelIcons::mail.code, QStringLiteral("Mail")},
+      {MorvelIcons::chat.code, QStringLiteral("Chat")},
+      {MorvelIcons::phone.code, QStringLiteral("Phone")},
+      {MorvelIcons::label.code, QStringLiteral("Label")},
+      {MorvelIcons::filter.code, QStringLiteral("Filter")},
+      {MorvelIcons::logout.code, QStringLiteral("Sign out")},
+      {MorvelIcons::route.code, QStringLiteral("Route")},
+      {MorvelIcons::note.code, QStringLiteral("Note")},
+      {MorvelIcons::update.code, QStringLiteral("Update")},
+  };
+  return names.value(glyph.code);
 }
 
 QFont morvelIconFont(qreal size) {

@@ -48,6 +48,9 @@ inline constexpr MorvelGlyph update{0xe8d7}; // "system_update_alt"
 QFont morvelIconFont(qreal size);
 // The family the icon font registered under (empty if the resource could not be loaded).
 QString morvelIconFamily();
+// What the glyph stands for, in a word a screen reader can say for an icon-only control ("Refresh");
+// empty for a glyph the kit does not name.
+QString morvelGlyphName(MorvelGlyph glyph);
 // Paints `glyph` centred in `rect` at `size` points in `color`.
 void paintMorvelGlyph(QPainter &painter, const QRectF &rect, MorvelGlyph glyph, qreal size,
                       const QColor &color);

@@ -1,5 +1,6 @@
 #include "kit/morvel_label.h"
 
+#include "kit/morvel_accessible.h"
 #include "kit/morvel_theme.h"
 
 #include <QFontMetricsF>
@@ -49,6 +50,7 @@ void MorvelLabel::setText(const QString &text) {
   text_ = text;
   updateGeometry();
   update();
+  morvelNotifyAccessible(this, QAccessible::NameChanged);
 }
 
 void MorvelLabel::setStyleFn(StyleFn style) {

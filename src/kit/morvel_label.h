@@ -2,6 +2,7 @@
 
 #include "kit/morvel_text.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +27,9 @@ public:
   bool wraps() const { return wrap_; }
   void setWrap(bool wrap);
   void setAlignment(Qt::Alignment alignment);
+  // The control this label names (a form row's field): screen readers read the label as its name.
+  QWidget *buddy() const { return buddy_; }
+  void setBuddy(QWidget *buddy) { buddy_ = buddy; }
   // The text as painted now (cut with an ellipsis when it does not fit on one line).
   QString shownText() const;
 
@@ -40,6 +44,7 @@ protected:
 private:
   QString text_;
   StyleFn style_;
+  QPointer<QWidget> buddy_;
   bool wrap_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -54,14 +55,28 @@ void MorvelLayerResult::finish(std::optional<QVariant> value) {
   Q_EMIT finished();
 }
 
+MorvelLayerBackdrop::MorvelLayerBackdrop(MorvelLayer *layer) : QWidget(layer), layer_(layer) {
+  setObjectName(QStringLiteral("morvel-backdrop"));
+  setAccessibleName(layer->kind() == MorvelLayer::Kind::sheet ? QStringLiteral("Close")
+                                                              : QStringLiteral("Close menu"));
+}
+
+void MorvelLayerBackdrop::press() {
+  layer_->close(std::nullopt);
+}
+
+void MorvelLayerBackdrop::mousePressEvent(QMouseEvent *event) {
+  event->accept();
+  press();
+}
+
 MorvelLayer::MorvelLayer(QWidget *host, QWidget *content, Kind kind)
-    : QWidget(host), kind_(kind), content_(content) {
+    : QWidget(host), kind_(kind), backdrop_(nullptr), content_(content) {
   setObjectName(kind == Kind::sheet ? QStringLiteral("morvel-sheet-layer")
                                     : QStringLiteral("morvel-menu-layer"));
-  setAccessibleName(kind == Kind::sheet ? QStringLiteral("Close") : QStringLiteral("Close menu"));
-  setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoSystemBackground);
-  content_->setParent(this);
+  backdrop_ = new MorvelLayerBackdrop(this);
+  content_->setParent(this); // above the backdrop
   host->installEventFilter(this);
   content_->installEventFilter(this);
   morvelFollowTheme(this);
@@ -88,12 +103,11 @@ void MorvelLayer::open() {
   raise();
   show();
   content_->show();
-  // The route takes keyboard focus, unless a field of the content already took it (autofocus);
-  // content that takes the keys itself (a menu panel) gets it directly.
+  // The content takes keyboard focus, unless a field of it already took it (autofocus): keys it
+  // leaves (Escape) reach the layer, Tab cycles inside it.
   QWidget *focused = window()->focusWidget();
   if (!focused || !content_->isAncestorOf(focused))
-    (content_->focusPolicy() & Qt::TabFocus ? content_.data() : static_cast<QWidget *>(this))
-        ->setFocus(Qt::OtherFocusReason);
+    content_->setFocus(Qt::OtherFocusReason);
   if (kind_ == Kind::menu) {
     setProgress(1); // menus open and close at once
     return;
@@ -168,6 +182,7 @@ void MorvelLayer::animateTo(qreal target, std::function<void()> done) {
 }
 
 void MorvelLayer::relayout() {
+  backdrop_->setGeometry(rect());
   if (!content_)
     return;
   const QSize area = size();
@@ -214,12 +229,6 @@ void MorvelLayer::paintEvent(QPaintEvent *) {
     p.setBrush(QColor(0, 0, 0, qRound(alpha * progress_ / steps * 1.6 * (1.0 - qreal(i - 1) / steps))));
     p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
   }
-}
-
-void MorvelLayer::mousePressEvent(QMouseEvent *event) {
-  event->accept();
-  if (!content_ || !content_->geometry().contains(event->position().toPoint()))
-    close(std::nullopt);
 }
 
 void MorvelLayer::keyPressEvent(QKeyEvent *event) {

@@ -29,8 +29,28 @@ private:
   std::optional<QVariant> value_;
 };
 
+class MorvelLayer;
+
+// The backdrop of a layer: covers the host under the content and closes the layer when clicked.
+// It is a control of its own for screen readers ("Close", a button), apart from the content.
+class MorvelLayerBackdrop : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit MorvelLayerBackdrop(MorvelLayer *layer);
+  // Closes the layer with no value, as a click does.
+  void press();
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override;
+
+private:
+  MorvelLayer *layer_;
+};
+
 // One modal route above the app: a backdrop over the whole host and one content widget, either
 // centred (sheets) or placed at a point (menus). Clicks on the backdrop close it with no value.
+// The content holds the keyboard while the layer is open; focus returns where it was on closing.
 class MorvelLayer : public QWidget {
   Q_OBJECT
 
@@ -42,6 +62,7 @@ public:
 
   Kind kind() const { return kind_; }
   QWidget *content() const { return content_; }
+  MorvelLayerBackdrop *backdrop() const { return backdrop_; }
   bool isClosing() const { return closing_; }
   // 0 while opening starts, 1 when fully shown.
   qreal progress() const { return progress_; }
@@ -60,7 +81,6 @@ Q_SIGNALS:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool focusNextPrevChild(bool next) override;
 
@@ -71,6 +91,7 @@ private:
   void finish();
 
   Kind kind_;
+  MorvelLayerBackdrop *backdrop_;
   QPointer<QWidget> content_;
   QPointer<QWidget> previousFocus_;
   QPointer<MorvelLayerResult> result_;

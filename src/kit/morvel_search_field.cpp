@@ -1,6 +1,7 @@
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_outlined_box.h"
 
+#include "kit/morvel_caret.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
@@ -53,9 +54,10 @@ MorvelSearchField::MorvelSearchField(const QString &placeholder, int width, QWid
   // 6 from the edge, the magnifier, 4 of space; the clear button 5 from the other edge.
   row->setContentsMargins(6 + int(kGlyph) + 4, 4, 5, 4);
   row->setSpacing(4);
-  edit_ = new QLineEdit(this);
+  edit_ = new MorvelLineEdit(this);
   edit_->setFrame(false);
   edit_->setPlaceholderText(placeholder);
+  edit_->setAccessibleName(placeholder);
   edit_->setClearButtonEnabled(false);
   row->addWidget(edit_, 1);
   clear_ = new MorvelClearButton([this] { clear(); }, this);
@@ -82,6 +84,9 @@ void MorvelSearchField::setText(const QString &text) {
 }
 
 void MorvelSearchField::setPlaceholder(const QString &placeholder) {
+  // The placeholder names the field for screen readers until someone names it otherwise.
+  if (edit_->accessibleName() == edit_->placeholderText())
+    edit_->setAccessibleName(placeholder);
   edit_->setPlaceholderText(placeholder);
 }
 

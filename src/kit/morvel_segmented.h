@@ -22,6 +22,8 @@ public:
   // -1 when no segment is chosen.
   int currentIndex() const { return current_; }
   QRectF segmentRect(int index) const;
+  // Chooses segment `index` as a click on it does (assistive technology's press action).
+  void choose(int index) { choiceMade(index); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }

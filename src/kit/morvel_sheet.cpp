@@ -45,8 +45,11 @@ private:
 
 MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget *body,
                          QList<QWidget *> actions, int width, QWidget *parent)
-    : QWidget(parent), body_(body), width_(width) {
+    : QWidget(parent), title_(title), subtitle_(subtitle), body_(body), width_(width) {
   setObjectName(QStringLiteral("morvel-sheet"));
+  // The card itself takes the keyboard when its layer opens (a dialog for screen readers, and
+  // Escape from anywhere in it reaches the layer); Tab moves on to its fields.
+  setFocusPolicy(Qt::ClickFocus);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 16, 0, 0);
   column->setSpacing(0);
@@ -80,7 +83,7 @@ MorvelSheet::MorvelSheet(const QString &title, const QString &subtitle, QWidget 
   if (body)
     padLayout->addWidget(body);
   scroll_->setWidget(pad);
-  morvelPrepareScrollArea(scroll_);
+  morvelPrepareScrollArea(scroll_, &MorvelPalette::window);
   column->addWidget(scroll_, 1);
 
   if (!actions.isEmpty()) {

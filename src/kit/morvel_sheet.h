@@ -24,6 +24,8 @@ public:
   MorvelSheet(const QString &title, const QString &subtitle, QWidget *body, QList<QWidget *> actions,
               int width = kDefaultWidth, QWidget *parent = nullptr);
 
+  QString title() const { return title_; }
+  QString subtitle() const { return subtitle_; }
   QWidget *body() const { return body_; }
   QScrollArea *scrollArea() const { return scroll_; }
 
@@ -35,6 +37,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  QString title_;
+  QString subtitle_;
   QWidget *body_;
   QScrollArea *scroll_;
   int width_;

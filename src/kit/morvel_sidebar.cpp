@@ -34,7 +34,7 @@ MorvelSidebar::MorvelSidebar(QWidget *parent) : QWidget(parent) {
   rows_->setSpacing(0);
   rows_->addStretch(1);
   scroll->setWidget(list);
-  morvelPrepareScrollArea(scroll);
+  morvelPrepareScrollArea(scroll, &MorvelPalette::sidebar);
   column_->addWidget(scroll, 1);
   setFocusPolicy(Qt::TabFocus);
   morvelFollowTheme(this);

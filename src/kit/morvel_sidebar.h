@@ -42,6 +42,8 @@ public:
   QWidget *footer() const { return footer_; }
   MorvelSidebarRow *row(const QString &id) const;
   QList<MorvelSidebarRow *> rows() const;
+  // True while the keyboard is in the sidebar and its cursor on the row of `id`.
+  bool cursorShownOn(const QString &id) const { return hasFocus() && keyboardCursor() == id; }
   // The id of the row the keyboard is on: the selected one until the arrows move it.
   QString keyboardCursor() const;
 
@@ -73,9 +75,15 @@ public:
 
   void setItem(MorvelSidebarItem item);
   const MorvelSidebarItem &item() const { return item_; }
+  MorvelSidebar *sidebar() const { return sidebar_; }
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   bool hovered() const { return hovered_; }
+  // Chooses the row as a click does (assistive technology's press action).
+  void tap() {
+    if (onTap_)
+      onTap_();
+  }
   // The sidebar has keyboard focus and its cursor is on this row.
   bool showsFocusRing() const;
 

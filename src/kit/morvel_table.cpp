@@ -1,7 +1,9 @@
 #include "kit/morvel_table.h"
 
+#include "kit/morvel_accessible.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_editor_style.h"
+#include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_text.h"
@@ -9,14 +11,18 @@
 #include "kit/morvel_timing.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <utility>
 
 namespace norvale {
 
@@ -114,12 +120,26 @@ public:
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     morvelPrepareScrollArea(this);
     viewport()->setMouseTracking(true);
+    // The viewport paints all of itself, so that scrolling can move the pixels already drawn and
+    // repaint only the strip that comes into view.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
 protected:
-  void scrollContentsBy(int, int) override {
+  void scrollContentsBy(int, int dy) override {
+    // Moves the row widgets and what they showed; only rows entering the view are bound and
+    // painted, rows leaving it are handed over to them. A jump of a page or more keeps nothing in
+    // view: moving the old pixels and widgets first would only cost time.
+    if (std::abs(dy) < viewport()->height())
+      viewport()->scroll(0, dy);
+    else
+      viewport()->update();
     table_->layoutRows(false);
     table_->refreshHover();
+  }
+  void paintEvent(QPaintEvent *e) override {
+    QPainter p(viewport());
+    p.fillRect(e->rect(), MorvelTheme::of(this).content);
   }
   void resizeEvent(QResizeEvent *e) override {
     QAbstractScrollArea::resizeEvent(e);
@@ -128,8 +148,7 @@ protected:
   }
   bool viewportEvent(QEvent *e) override {
     if (e->type() == QEvent::Leave) {
-      table_->hoverIndex_ = -1;
-      table_->repaintRows();
+      table_->setHoverIndex(-1);
     }
     return QAbstractScrollArea::viewportEvent(e);
   }
@@ -172,6 +191,7 @@ void MorvelTableBase::setRowHeight(int rowHeight) {
   rowHeight_ = std::max(1, rowHeight);
   updateScrollRange();
   layoutRows(true);
+  morvelNotifyAccessible(this, QAccessible::ObjectReorder);
 }
 
 QString MorvelTableBase::emptyText() const {
@@ -185,8 +205,16 @@ void MorvelTableBase::setEmptyText(const QString &text) {
 void MorvelTableBase::setSelected(QSet<QString> selected) {
   if (selected == selected_)
     return;
+  // Only rows whose selection changed are repainted.
+  QSet<QString> changed = selected_;
+  changed.unite(selected);
+  changed.subtract(QSet<QString>(selected_).intersect(selected));
   selected_ = std::move(selected);
-  repaintRows();
+  for (MorvelTableRow *row : std::as_const(live_)) {
+    if (changed.contains(row->key_))
+      row->update();
+  }
+  announceSelection();
 }
 
 QString MorvelTableBase::keyAt(int index) const {
@@ -251,6 +279,23 @@ void MorvelTableBase::reveal(int index) {
 
 MorvelTableRow *MorvelTableBase::rowWidget(int index) const {
   return live_.value(index, nullptr);
+}
+
+QString MorvelTableBase::cellText(int index, int column) const {
+  if (index < 0 || index >= rowCount() || column < 0 || column >= specs_.size())
+    return {};
+  if (MorvelTableRow *row = rowWidget(index); row && column < row->cells_.size() && row->cells_[column])
+    return morvelAccessibleName(row->cells_[column]);
+  // The cell builders are the owner's: they make a cell without touching the table.
+  std::unique_ptr<QWidget> cell(
+      const_cast<MorvelTableBase *>(this)->buildCell(column, sourceIndex(index), nullptr));
+  return cell ? morvelAccessibleName(cell.get()) : QString();
+}
+
+QRect MorvelTableBase::rowRect(int index) const {
+  QWidget *viewport = body_->viewport();
+  const QPoint topLeft = viewport->mapToGlobal(QPoint(0, index * rowHeight_ - scrollOffset()));
+  return {topLeft, QSize(viewport->width(), rowHeight_)};
 }
 
 QList<QPair<qreal, qreal>> MorvelTableBase::columnBoxes(qreal totalWidth) const {
@@ -414,14 +459,28 @@ void MorvelTableBase::refreshHover() {
       next = i < rowCount() ? i : -1;
     }
   }
-  if (next != hoverIndex_) {
-    hoverIndex_ = next;
-    repaintRows();
-  }
+  setHoverIndex(next);
+}
+
+void MorvelTableBase::setHoverIndex(int index) {
+  if (index == hoverIndex_)
+    return;
+  const int previous = std::exchange(hoverIndex_, index);
+  repaintRow(previous);
+  repaintRow(hoverIndex_);
+}
+
+void MorvelTableBase::repaintRow(int index) {
+  if (MorvelTableRow *row = rowWidget(index))
+    row->update();
+}
+
+void MorvelTableBase::announceSelection() {
+  morvelNotifyAccessible(this, QAccessible::SelectionWithin);
 }
 
 void MorvelTableBase::repaintRows() {
-  for (MorvelTableRow *row : live_)
+  for (MorvelTableRow *row : std::as_const(live_))
     row->update();
 }
 
@@ -442,12 +501,15 @@ qint64 MorvelTableBase::nowMicros() const {
 void MorvelTableBase::click(int index) {
   if (index < 0 || index >= rowCount())
     return;
+  QPointer<MorvelTableBase> self(this);
   setFocus(Qt::MouseFocusReason);
+  // The row is known by its key from here on: the owner may replace the rows inside onSelect.
   const QString key = keyAt(index);
-  cursor_ = key;
+  moveCursor(key);
   if (onSelect_)
     onSelect_(QSet<QString>{key});
-  tap(index);
+  if (self)
+    tap(key);
 }
 
 void MorvelTableBase::showContextMenu(int index, QPoint globalPos) {
@@ -461,8 +523,7 @@ void MorvelTableBase::showContextMenu(int index, QPoint globalPos) {
   (void)showMorvelMenu(this, std::move(items), host ? QPointF(host->mapFromGlobal(globalPos)) : QPointF(), 0);
 }
 
-void MorvelTableBase::tap(int index) {
-  const QString key = keyAt(index);
+void MorvelTableBase::tap(const QString &key) {
   const qint64 now = nowMicros();
   const qint64 interval = MorvelTiming::current().doubleClickMicros;
   const auto last = lastTap_.constFind(key);
@@ -475,16 +536,47 @@ void MorvelTableBase::tap(int index) {
   }
   // the second tap of a double click; a third tap starts a new pair
   lastTap_.remove(key);
+  const int index = indexOfKey(key);
+  if (index < 0)
+    return; // the owner took the row away meanwhile
   Q_EMIT doubleClicked(index);
   open(order_[std::size_t(index)]);
 }
 
-void MorvelTableBase::choose(int index) {
-  const QString key = keyAt(index);
+void MorvelTableBase::moveCursor(const QString &key) {
+  const int before = cursorRingIndex();
   cursor_ = key;
+  repaintRow(before);
+  repaintRow(cursorRingIndex());
+}
+
+void MorvelTableBase::choose(int index) {
+  QPointer<MorvelTableBase> self(this);
+  const QString key = keyAt(index);
+  moveCursor(key);
   if (onSelect_)
     onSelect_(QSet<QString>{key});
-  reveal(index);
+  if (!self)
+    return;
+  const int now = indexOfKey(key);
+  reveal(now);
+  // A screen reader follows the keyboard from row to row.
+  if (now >= 0 && hasFocus() && QAccessible::isActive()) {
+    QAccessibleEvent moved(this, QAccessible::Focus);
+    moved.setChild(now);
+    QAccessible::updateAccessibility(&moved);
+  }
+}
+
+int MorvelTableBase::cursorRingIndex() const {
+  if (rowCount() == 0)
+    return -1;
+  // With nothing current the next arrow lands on the first row: that is where the cursor is.
+  return std::max(currentIndex(), 0);
+}
+
+bool MorvelTableBase::showsCursorRing(int index) const {
+  return index >= 0 && index == cursorRingIndex() && morvelShowsFocusRing(this);
 }
 
 void MorvelTableBase::keyPressEvent(QKeyEvent *e) {
@@ -568,12 +660,18 @@ QColor MorvelTableRow::backgroundColor() const {
   return Qt::transparent;
 }
 
+bool MorvelTableRow::showsCursorRing() const {
+  // A selected row shows focus through its colour already.
+  return !isSelected() && table_->showsCursorRing(index_);
+}
+
 void MorvelTableRow::paintEvent(QPaintEvent *) {
   const QColor bg = backgroundColor();
-  if (bg.alpha() == 0)
-    return;
   QPainter p(this);
-  p.fillRect(rect(), bg);
+  if (bg.alpha() > 0)
+    p.fillRect(rect(), bg);
+  if (showsCursorRing())
+    paintMorvelFocusRing(p, rect(), 4, this);
 }
 
 void MorvelTableRow::mousePressEvent(QMouseEvent *e) {
@@ -589,17 +687,12 @@ void MorvelTableRow::mousePressEvent(QMouseEvent *e) {
 }
 
 void MorvelTableRow::enterEvent(QEnterEvent *) {
-  if (table_->hoverIndex_ != index_) {
-    table_->hoverIndex_ = index_;
-    table_->repaintRows();
-  }
+  table_->setHoverIndex(index_);
 }
 
 void MorvelTableRow::leaveEvent(QEvent *) {
-  if (table_->hoverIndex_ == index_) {
-    table_->hoverIndex_ = -1;
-    update();
-  }
+  if (table_->hoverIndex_ == index_)
+    table_->setHoverIndex(-1);
 }
 
 } // namespace norvale

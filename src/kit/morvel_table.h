@@ -58,6 +58,11 @@ public:
   std::optional<QString> cursor() const { return cursor_; }
   // The row that keys move from: the cursor's, else the first selected one, else -1.
   int currentIndex() const;
+  // The row that shows where the keyboard is (the current one, else the first), -1 without rows.
+  int cursorRingIndex() const;
+  // The table has keyboard focus, shown as a ring, and `index` is where its cursor is.
+  bool showsCursorRing(int index) const;
+  int hoverIndex() const { return hoverIndex_; }
   std::optional<QString> sortColumn() const { return sortCol_; }
   bool ascending() const { return asc_; }
 
@@ -69,6 +74,11 @@ public:
   void reveal(int index);
   // The widget that shows row `index` now, or null when that row is not in view.
   MorvelTableRow *rowWidget(int index) const;
+  // What row `index` shows in `column`, as a screen reader reads it; rows out of view (without a
+  // widget) build the cell for the moment of reading.
+  QString cellText(int index, int column) const;
+  // Where row `index` is on the screen (global coordinates), in view or not.
+  QRect rowRect(int index) const;
   // The x and width of each column for the given total width.
   QList<QPair<qreal, qreal>> columnBoxes(qreal totalWidth) const;
   QList<ColumnSpec> columnSpecs() const { return specs_; }
@@ -112,9 +122,13 @@ private:
   void layoutCells(MorvelTableRow *row);
   void updateScrollRange();
   void refreshHover();
+  void setHoverIndex(int index);
+  void repaintRow(int index);
   void repaintRows();
   void choose(int index);
-  void tap(int index);
+  void tap(const QString &key);
+  void moveCursor(const QString &key);
+  void announceSelection();
   qint64 nowMicros() const;
 
   QList<ColumnSpec> specs_;
@@ -150,6 +164,8 @@ public:
   QString key() const { return key_; }
   bool isSelected() const;
   bool isOdd() const { return index_ % 2 == 1; }
+  // The accent ring of the keyboard cursor, on a row that is not drawn selected.
+  bool showsCursorRing() const;
   QColor backgroundColor() const;
   QList<QWidget *> cells() const { return cells_; }
 

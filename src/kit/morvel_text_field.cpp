@@ -1,6 +1,7 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_outlined_box.h"
 
+#include "kit/morvel_caret.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
@@ -60,6 +61,7 @@ void MorvelTextField::setEditorText(const QString &text) {
 
 void MorvelTextField::setPlaceholder(const QString &placeholder) {
   placeholder_ = placeholder;
+  nameEditor();
   if (auto *l = lineEdit())
     l->setPlaceholderText(placeholder);
   else if (auto *t = textEdit())
@@ -98,7 +100,7 @@ void MorvelTextField::rebuildEditor() {
   delete editor_;
   QWidget *next = nullptr;
   if (single) {
-    auto *l = new QLineEdit(this);
+    auto *l = new MorvelLineEdit(this);
     l->setFrame(false);
     l->setEchoMode(obscure_ ? QLineEdit::Password : QLineEdit::Normal);
     l->setPlaceholderText(placeholder_);
@@ -112,7 +114,7 @@ void MorvelTextField::rebuildEditor() {
     });
     next = l;
   } else {
-    auto *t = new QPlainTextEdit(this);
+    auto *t = new MorvelPlainTextEdit(this);
     t->setFrameShape(QFrame::NoFrame);
     t->setPlaceholderText(placeholder_);
     t->setTabChangesFocus(true);
@@ -127,6 +129,7 @@ void MorvelTextField::rebuildEditor() {
     next = t;
   }
   editor_ = next;
+  nameEditor();
   setEditorText(current);
   setFocusProxy(next);
   layout()->addWidget(next);
@@ -134,6 +137,14 @@ void MorvelTextField::rebuildEditor() {
   fitHeight();
   if (hadFocus)
     next->setFocus();
+}
+
+void MorvelTextField::nameEditor() {
+  // A new editor carries the name the field was given (a form row's label), else the placeholder.
+  if (!editor_)
+    return;
+  editor_->setAccessibleName(accessibleName().isEmpty() ? placeholder_ : accessibleName());
+  editor_->setAccessibleDescription(accessibleDescription());
 }
 
 void MorvelTextField::restyle() {

@@ -61,6 +61,7 @@ private:
   void fitHeight();
   void changed();
   void setEditorText(const QString &text);
+  void nameEditor();
 
   QPointer<QWidget> editor_;
   QString placeholder_;

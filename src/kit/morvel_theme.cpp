@@ -1,5 +1,6 @@
 #include "kit/morvel_theme.h"
 
+#include "kit/morvel_accessible.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_focus_ring.h"
 
@@ -23,6 +24,7 @@ MorvelTheme::MorvelTheme() {
   // Every kit widget asks for the theme when it is made: the keyboard-focus tracker starts here,
   // before the first focus change it has to see.
   MorvelFocusRing::instance();
+  morvelInstallAccessibility();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { recompute(); });
 #endif

@@ -170,6 +170,40 @@ private Q_SLOTS:
     QCOMPARE(field.lineEdit()->palette().color(QPalette::Text), MorvelPalette::light().textTertiary);
   }
 
+  // The caret is drawn in the accent colour (Qt would draw it in the text colour), in one-line
+  // and multi-line fields, and only while the field holds the keyboard.
+  void caretIsAccent_data() {
+    QTest::addColumn<int>("maxLines");
+    QTest::newRow("one line") << 1;
+    QTest::newRow("several lines") << 3;
+  }
+  void caretIsAccent() {
+    QFETCH(int, maxLines);
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *field = new MorvelTextField(&window);
+    field->setMaxLines(maxLines);
+    field->setGeometry(0, 40, 200, field->height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    auto accentPixels = [&] {
+      QWidget *canvas = field->textEdit() ? field->textEdit()->viewport() : field->editor();
+      const QImage image = canvas->grab().toImage();
+      const QRgb accent = MorvelPalette::light().accent.rgb();
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          n += image.pixel(x, y) == accent;
+      return n;
+    };
+    QCOMPARE(accentPixels(), 0);
+    field->editor()->setFocus();
+    QTRY_VERIFY(field->editor()->hasFocus());
+    QTest::keyClicks(field->editor(), "ab");
+    QVERIFY2(accentPixels() >= 8, qPrintable(QString::number(accentPixels()))); // a caret's height
+  }
+
   void multiLineReturnInsertsNewLine() {
     MorvelTextField field;
     field.setMaxLines(4);

@@ -3,15 +3,19 @@
 #include "kit/morvel_empty.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_sheet.h"
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_spinner.h"
+#include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace norvale;
@@ -182,6 +186,28 @@ private Q_SLOTS:
     QTest::keyClick(sidebar, Qt::Key_Tab); // passes on
     QCOMPARE(QApplication::focusWidget(), before);
     QVERIFY(!sidebar->row("inbox")->showsFocusRing());
+  }
+
+  // Scroll bars take the colour of what they lie on: the sidebar's in the sidebar, the window's
+  // in a sheet, the content's in a table.
+  void scrollBarsSitOnTheirBackground() {
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::dark);
+    const MorvelPalette &p = MorvelPalette::dark();
+    MorvelSidebar sidebar;
+    MorvelSheet sheet("Route T1", QString(), new QWidget, {});
+    MorvelTable<int> table({}, [](const int &v) { return QString::number(v); });
+    const QList<QPair<QWidget *, QColor>> cases{
+        {&sidebar, p.sidebar}, {&sheet, p.window}, {&table, p.content}};
+    for (const auto &[owner, ground] : cases) {
+      auto *area = owner->findChild<QAbstractScrollArea *>();
+      QVERIFY(area);
+      QCOMPARE(area->verticalScrollBar()->palette().color(QPalette::Window), ground);
+      QCOMPARE(area->verticalScrollBar()->palette().color(QPalette::Button), morvelBlend(ground, p.pressed));
+    }
+    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+    QCOMPARE(
+        sidebar.findChild<QAbstractScrollArea *>()->verticalScrollBar()->palette().color(QPalette::Window),
+        MorvelPalette::light().sidebar);
   }
 
   // Handing the sidebar the header or footer it already shows (a refresh) keeps that widget.

@@ -118,7 +118,7 @@ private Q_SLOTS:
     MorvelLayer *layer = w.app->topLayer();
     QVERIFY(layer);
     QCOMPARE(layer->kind(), MorvelLayer::Kind::menu);
-    QCOMPARE(layer->accessibleName(), QString("Close menu"));
+    QCOMPARE(layer->backdrop()->accessibleName(), QString("Close menu"));
     QCOMPARE(layer->backdropColor().alpha(), 0);
     QWidget *panel = layer->content();
     QCOMPARE(panel->width(), 200);
@@ -137,7 +137,7 @@ private Q_SLOTS:
     bool finished = false;
     QCoro::connect(showMorvelMenu(w.app, {{"One", [&] { ++chosen; }, std::nullopt}}, QPointF(10, 10), 100),
                    w.app, [&] { finished = true; });
-    QTest::mouseClick(w.app->topLayer(), Qt::LeftButton, {}, QPoint(700, 500));
+    QTest::mouseClick(w.app->topLayer()->backdrop(), Qt::LeftButton, {}, QPoint(700, 500));
     QTRY_VERIFY(finished);
     QCOMPARE(chosen, 0);
     QVERIFY(w.app->layers().isEmpty());
@@ -299,7 +299,7 @@ private Q_SLOTS:
       ok->setFocus(Qt::TabFocusReason);
       QTest::keyClick(ok, Qt::Key_Space);
     } else {
-      QTest::mouseClick(w.app->topLayer(), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(w.app->topLayer()->backdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     }
     QTRY_VERIFY(outcome->done);
     QCOMPARE(outcome->value.has_value(), closeBy == "button");
@@ -312,9 +312,9 @@ private Q_SLOTS:
     auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
     MorvelLayer *layer = w.app->topLayer();
     QVERIFY(layer);
-    QCOMPARE(layer->accessibleName(), QString("Close"));
+    QCOMPARE(layer->backdrop()->accessibleName(), QString("Close"));
     QCOMPARE(layer->backdropColor(), QColor(0, 0, 0, 0x66));
-    QVERIFY(layer->hasFocus()); // focus taken
+    QVERIFY(layer->content()->hasFocus()); // focus taken by the card
     QTest::keyClick(layer, Qt::Key_Escape);
     QTRY_VERIFY(outcome->done);
     QVERIFY(!outcome->value);
@@ -358,10 +358,12 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowExposed(w.app));
     auto outcome = openSheet<int>(w.app, [] { return smallSheet(); });
     MorvelLayer *layer = w.app->topLayer();
-    // a click on the card does not close it
-    QTest::mouseClick(layer, Qt::LeftButton, {}, layer->content()->geometry().center());
+    // a click on the card goes to the card, not to the backdrop under it, and does not close it
+    QWidget *hit = layer->childAt(layer->content()->geometry().center());
+    QVERIFY(hit == layer->content() || layer->content()->isAncestorOf(hit));
+    QTest::mouseClick(layer->content(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(!layer->isClosing());
-    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(outcome->done);
     QVERIFY(!outcome->value);
   }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace norvale;
 
@@ -82,6 +83,25 @@ public:
   QList<QSet<QString>> reported;
   QList<int> outerKeys;
 };
+
+// Counts the paint events each watched widget receives.
+struct PaintCounter : QObject {
+  QHash<QObject *, int> count;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++count[watched];
+    return false;
+  }
+};
+
+// The events a real double click delivers: press, release, double click, release.
+void doubleClick(QWidget *row) {
+  const QPoint at(20, 10);
+  QTest::mousePress(row, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(row, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+}
 
 QString onlyKey(const QSet<QString> &keys) {
   return keys.size() == 1 ? *keys.begin() : QString();
@@ -253,6 +273,151 @@ private Q_SLOTS:
     now += 1000;
     QTest::mouseClick(host.table->rowWidget(1), Qt::LeftButton);
     QCOMPARE(opened.size(), doubleClick ? 1 : 1);
+  }
+
+  // An owner may replace the rows inside onSelect (a live update, a re-sort). A click knows its
+  // row by key from before onSelect: a double click opens the row clicked twice, wherever it is
+  // now, and nothing when the second click hit another row or the row is gone.
+  void rowsReplacedInsideOnSelect_data() {
+    QTest::addColumn<QString>("firstSelect");
+    QTest::addColumn<QString>("secondSelect");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("the first click re-sorts: the second hits another row") << "reverse"
+                                                                           << "keep" << QStringList{};
+    QTest::newRow("the second click leaves only the clicked row, at the top")
+        << "keep"
+        << "only K3" << QStringList{"K3"};
+    QTest::newRow("the second click takes the row away") << "keep"
+                                                         << "only K0" << QStringList{};
+  }
+  void rowsReplacedInsideOnSelect() {
+    QFETCH(QString, firstSelect);
+    QFETCH(QString, secondSelect);
+    QFETCH(QStringList, opened);
+    Host host(6);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QStringList opens;
+    host.table->setOnOpen([&](const Item &i) { opens << i.key; });
+    int calls = 0;
+    host.table->setOnSelect([&](const QSet<QString> &keys) {
+      host.table->setSelected(keys);
+      const QString change = ++calls == 1 ? firstSelect : secondSelect;
+      std::vector<Item> next = items(6);
+      if (change == "reverse")
+        std::reverse(next.begin(), next.end());
+      else if (change.startsWith("only "))
+        next = {Item{change.mid(5)}};
+      if (change != "keep")
+        host.table->setRows(next);
+    });
+    doubleClick(host.table->rowWidget(3));
+    QCOMPARE(calls, 2); // both clicks reached the owner
+    QCOMPARE(opens, opened);
+  }
+
+  void realDoubleClickOpensOnce() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QStringList opens;
+    host.table->setOnOpen([&](const Item &i) { opens << i.key; });
+    doubleClick(host.table->rowWidget(2));
+    QCOMPARE(opens, QStringList{"K2"});
+    QCOMPARE(onlyKey(host.reported.last()), QString("K2"));
+  }
+
+  // Scrolling moves what is drawn and builds only the rows that come into view.
+  void scrollingBindsOnlyEnteringRows() {
+    int built = 0;
+    Host host(1000);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    std::vector<Item> rows = items(1000);
+    QList<MorvelColumn<Item>> cols{{"key",
+                                    "Key",
+                                    [&built](const Item &item, QWidget *reuse) -> QWidget * {
+                                      ++built;
+                                      auto *l = morvelReuse<MorvelLabel>(reuse);
+                                      l->setText(item.key);
+                                      return l;
+                                    },
+                                    {},
+                                    std::nullopt,
+                                    1}};
+    Table table(
+        cols, [](const Item &i) { return i.key; }, &host);
+    table.setRowHeight(kRowHeight);
+    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
+    table.setRows(rows);
+    table.show();
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    for (int i = 0; i < kVisibleRows; ++i)
+      table.rowWidget(i)->installEventFilter(&paints);
+    built = 0;
+    table.setScrollOffset(16); // row 5 peeks in at the bottom
+    QCOMPARE(built, 1);
+    QVERIFY(table.rowWidget(5));
+    QCoreApplication::processEvents();
+    // the rows that only moved keep what they showed: the window moved their pixels
+    for (int i = 1; i < kVisibleRows; ++i)
+      QVERIFY2(!paints.count.contains(table.rowWidget(i)), qPrintable(QString::number(i)));
+    built = 0;
+    table.setScrollOffset(24); // still the same rows in view
+    QCOMPARE(built, 0);
+    table.setScrollOffset(24 + kRowHeight * kVisibleRows); // one page on: row 5 stays, 6 to 10 come in
+    QCOMPARE(built, kVisibleRows);
+    QCOMPARE(table.rowWidget(6)->y(), 6 * kRowHeight - table.scrollOffset());
+    QCOMPARE(qobject_cast<MorvelLabel *>(table.rowWidget(6)->cells().first())->text(), QString("K6"));
+  }
+
+  // The pointer moving from one row to the next repaints those two rows only.
+  void hoverRepaintsOnlyTheRowsItLeavesAndEnters() {
+    Host host(20);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    QHash<QObject *, int> &paints = counter.count;
+    for (int i = 0; i < kVisibleRows; ++i)
+      host.table->rowWidget(i)->installEventFilter(&counter);
+    QEnterEvent enter1(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(host.table->rowWidget(1), &enter1);
+    QCOMPARE(host.table->hoverIndex(), 1);
+    QCoreApplication::processEvents();
+    paints.clear();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(host.table->rowWidget(1), &leave);
+    QEnterEvent enter2(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(host.table->rowWidget(2), &enter2);
+    QCOMPARE(host.table->hoverIndex(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(host.table->rowWidget(2)->backgroundColor(), MorvelTheme::of(host.table).hover);
+    QVERIFY(paints.value(host.table->rowWidget(1)) >= 1);
+    QVERIFY(paints.value(host.table->rowWidget(2)) >= 1);
+    for (int i : {0, 3, 4})
+      QVERIFY2(!paints.contains(host.table->rowWidget(i)), qPrintable(QString::number(i)));
+  }
+
+  // Focused from the keyboard, the table rings the row its cursor is on, also with no selection.
+  void focusedTableShowsItsCursor() {
+    Host host(20, /*applySelection*/ false);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    host.field->setFocus();
+    QVERIFY(!host.table->rowWidget(0)->showsCursorRing());
+    QTest::keyClick(host.field, Qt::Key_Tab);
+    QVERIFY(host.table->hasFocus());
+    QVERIFY(host.table->rowWidget(0)->showsCursorRing()); // nothing current: the next arrow lands here
+    QTest::keyClick(host.table, Qt::Key_Down);
+    QTest::keyClick(host.table, Qt::Key_Down);
+    QVERIFY(host.table->rowWidget(1)->showsCursorRing()); // the owner selected nothing
+    QVERIFY(!host.table->rowWidget(0)->showsCursorRing());
+    host.table->setSelected({"K1"});
+    QVERIFY(!host.table->rowWidget(1)->showsCursorRing()); // drawn selected: the colour says it
+    host.field->setFocus();
+    QVERIFY(!host.table->rowWidget(1)->showsCursorRing());
   }
 
   void clickSelectsFocusesAndSetsCursor() {
