@@ -53,6 +53,8 @@ struct Desk {
   WatchHub hub{WatchLimits{16, 4000}};
   std::unique_ptr<norvale::deskd::DeskService> service;
   std::unique_ptr<grpc::Server> server;
+  std::string address;
+  std::shared_ptr<grpc::ChannelCredentials> credentials;
   std::shared_ptr<grpc::Channel> channel;
   std::string token;
 
@@ -79,9 +81,17 @@ struct Desk {
     grpc::ChannelArguments args;
     args.SetSslTargetNameOverride("desk.norvale.test");
     args.SetMaxReceiveMessageSize(64 * 1024 * 1024);
-    channel =
-        grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(port), grpc::SslCredentials(trust), args);
+    address = "127.0.0.1:" + std::to_string(port);
+    credentials = grpc::SslCredentials(trust);
+    channel = grpc::CreateCustomChannel(address, credentials, args);
     token = newToken();
+  }
+  // A connection of its own, as each app has: gRPC would otherwise share one between channels.
+  std::shared_ptr<grpc::Channel> ownChannel(int number) const {
+    grpc::ChannelArguments args;
+    args.SetSslTargetNameOverride("desk.norvale.test");
+    args.SetInt("norvale.bench.connection", number);
+    return grpc::CreateCustomChannel(address, credentials, args);
   }
   ~Desk() {
     hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, "done"));
@@ -125,13 +135,14 @@ Desk &desk() {
 class Watchers {
 public:
   explicit Watchers(int count) {
-    auto stub = morvel::care::v1::DeskService::NewStub(desk().channel);
+    // One app per token: its own token, connection and up to 16 watches.
     std::string token;
     for (int i = 0; i < count; ++i) {
       if (i % kWatchesPerToken == 0) {
         token = desk().newToken();
+        stubs_.push_back(morvel::care::v1::DeskService::NewStub(desk().ownChannel(i / kWatchesPerToken)));
       }
-      watches_.push_back(std::make_unique<Watch>(*this, *stub, token));
+      watches_.push_back(std::make_unique<Watch>(*this, *stubs_.back(), token));
     }
     std::unique_lock lock(mutex_);
     arrived_.wait(lock, [&] { return ready_ == count; });
@@ -190,6 +201,7 @@ private:
   int ready_ = 0;
   int received_ = 0;
   int done_ = 0;
+  std::vector<std::unique_ptr<morvel::care::v1::DeskService::Stub>> stubs_;
   std::vector<std::unique_ptr<Watch>> watches_;
 };
 
@@ -208,15 +220,17 @@ void BM_ListTickets1000_Server(benchmark::State &state) {
 }
 BENCHMARK(BM_ListTickets1000_Server)->Unit(benchmark::kMillisecond);
 
-// The whole call as the app makes it: gRPC over TLS on loopback, token check included. With
-// changes=1, a change is stored and announced to 200 open watches every 10 ms meanwhile.
+// The whole call as the app makes it: gRPC over TLS on loopback, token check included. Argument 1:
+// a change is stored every 10 ms meanwhile; argument 2: the same, announced to 200 open watches.
 void BM_ListTickets1000_Call(benchmark::State &state) {
-  const bool underChanges = state.range(0) == 1;
+  const bool underChanges = state.range(0) >= 1;
   std::unique_ptr<Watchers> watchers;
   std::atomic<bool> stop{false};
   std::thread changer;
-  if (underChanges) {
+  if (state.range(0) == 2) {
     watchers = std::make_unique<Watchers>(200);
+  }
+  if (underChanges) {
     changer = std::thread([&] {
       const std::vector<std::string> ids = desk().tickets->ids();
       for (std::size_t i = 0; !stop; ++i) {
@@ -253,7 +267,7 @@ void BM_ListTickets1000_Call(benchmark::State &state) {
   }
   state.counters["bytes_on_wire"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ListTickets1000_Call)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ListTickets1000_Call)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // One change, N open watches: time from the change until the last watch has read it.
 void BM_WatchFanOut(benchmark::State &state) {
