@@ -231,6 +231,14 @@ void MorvelLayer::paintEvent(QPaintEvent *) {
   }
 }
 
+void MorvelLayer::mousePressEvent(QMouseEvent *event) {
+  // The backdrop covers the layer; a press that reaches the layer itself is outside the content
+  // all the same.
+  event->accept();
+  if (!content_ || !content_->geometry().contains(event->position().toPoint()))
+    close(std::nullopt);
+}
+
 void MorvelLayer::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape) {
     close(std::nullopt);

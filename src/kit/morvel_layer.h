@@ -81,6 +81,7 @@ Q_SIGNALS:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool focusNextPrevChild(bool next) override;
 

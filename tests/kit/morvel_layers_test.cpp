@@ -137,7 +137,8 @@ private Q_SLOTS:
     bool finished = false;
     QCoro::connect(showMorvelMenu(w.app, {{"One", [&] { ++chosen; }, std::nullopt}}, QPointF(10, 10), 100),
                    w.app, [&] { finished = true; });
-    QTest::mouseClick(w.app->topLayer()->backdrop(), Qt::LeftButton, {}, QPoint(700, 500));
+    // a press that reaches the layer itself, outside the panel, closes it as the backdrop does
+    QTest::mouseClick(w.app->topLayer(), Qt::LeftButton, {}, QPoint(700, 500));
     QTRY_VERIFY(finished);
     QCOMPARE(chosen, 0);
     QVERIFY(w.app->layers().isEmpty());
