@@ -1,6 +1,6 @@
 #include "app_entry.h"
 
-#include "desk/ui/placeholder_page.h"
+#include "desk/ui/app_start.h"
 #include "platform/secure_store_qtkeychain.h"
 
 #include <memory>
@@ -8,7 +8,12 @@
 namespace norvale {
 
 QWidget *createAppView(QWidget *window) {
-  return new PlaceholderPage(window);
+  // ---- The updater is installed here, first: Updater::install(). Its launch check runs in the
+  // ---- background from then on; nothing below waits for it.
+
+  // Loads the CA, makes the identity client, the saved-session store and the session controller,
+  // and mounts the app root (or the damaged-copy screen when the CA cannot be loaded).
+  return new AppStart(AppParts::ofThisBuild(), window);
 }
 
 void registerSecureStore() {

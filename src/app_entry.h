@@ -14,6 +14,8 @@ namespace norvale {
 
 // The App library's entry point: creates the long-lived objects of the process and returns the
 // root view that fills the main window. The caller owns the window; the view is parented to it.
+// The root view starts restoring the saved session at once, so the secure store must be registered
+// before this is called.
 NORVALE_APP_EXPORT QWidget *createAppView(QWidget *window);
 
 // Makes the platform's secure storage (the OS keychain) the one the App library keeps the saved

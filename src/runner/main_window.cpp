@@ -7,8 +7,15 @@
 
 namespace norvale {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
-  setCentralWidget(createAppView(this));
+AppLibrary AppLibrary::loaded() {
+  return AppLibrary{&norvale::registerSecureStore, &norvale::createAppView};
+}
+
+MainWindow::MainWindow(AppLibrary app, QWidget *parent) : QMainWindow(parent) {
+  // First: the root view starts restoring the saved session as soon as it exists, and a store that
+  // is not registered yet reads as empty, which would send a signed-in user to the sign-in screen.
+  app.registerSecureStore();
+  setCentralWidget(app.createAppView(this));
   setMinimumSize(kMinimumSize);
   resize(kFirstContentSize);
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -17,9 +24,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     move(frame.topLeft());
   }
   setWindowTitle(QStringLiteral("Norvale"));
-  // The saved-session store looks the secure store up when it is used, so registering it last,
-  // after the root view exists, is in time.
-  registerSecureStore();
 }
 
 } // namespace norvale

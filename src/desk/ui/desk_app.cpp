@@ -1,0 +1,70 @@
+#include "desk/ui/desk_app.h"
+
+#include "desk/state/app_commands.h"
+#include "desk/state/detached.h"
+#include "desk/state/navigation.h"
+#include "desk/state/session_controller.h"
+#include "desk/ui/menu_bar.h"
+#include "desk/ui/root.h"
+#include "desk/ui/shell_messages.h"
+#include "kit/morvel_app.h"
+#include "update/ui/update_host.h"
+
+#include <QVBoxLayout>
+
+namespace norvale {
+
+QWidget *wrapPage(QWidget *page, DeskContext context) {
+  if (!page) {
+    page = new QWidget();
+    page->setFixedSize(0, 0);
+  }
+  return new UpdateHost(new DeskMenuBar(page, context));
+}
+
+DeskApp::DeskApp(std::unique_ptr<SessionController> session, QWidget *parent)
+    : QWidget(parent), session_(std::move(session)), navigation_(std::make_unique<Navigation>()),
+      commands_(std::make_unique<AppCommands>()) {
+  setObjectName(QStringLiteral("desk-app"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  frame_ = new MorvelApp(nullptr, shellmessages::appName(), MorvelThemeData{MorvelLook::native}, this);
+  frame_->setBuilder([this](QWidget *page) {
+    QWidget *wrapped = wrapPage(page, context());
+    if (page) {
+      menuBar_ = wrapped->findChild<DeskMenuBar *>();
+    }
+    return wrapped;
+  });
+  root_ = new Root(context());
+  frame_->setHome(root_);
+  layout->addWidget(frame_);
+
+  // Listening before the restore starts, so that no change of the controller goes unseen.
+  connect(session_.get(), &SessionController::changed, this, &DeskApp::onSession);
+  startDetached(session_->restore());
+}
+
+DeskApp::~DeskApp() {
+  disconnect(session_.get(), nullptr, this, nullptr);
+  // The views go first: they watch the objects below until their last moment.
+  delete frame_;
+  navigation_->dispose();
+  commands_->dispose();
+}
+
+void DeskApp::onSession() {
+  Workspace *current = session_->workspace();
+  const bool lostTrack = hadWorkspace_ && !lastWorkspace_;
+  if (current == lastWorkspace_ && !lostTrack) {
+    return;
+  }
+  if (hadWorkspace_) {
+    navigation_->reset();
+  }
+  lastWorkspace_ = current;
+  hadWorkspace_ = current != nullptr;
+}
+
+} // namespace norvale
