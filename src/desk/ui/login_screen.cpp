@@ -4,6 +4,7 @@
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
 #include "desk/ui/centered_column.h"
+#include "desk/ui/milestones.h"
 #include "desk/ui/shell_messages.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -100,6 +101,7 @@ LoginScreen::LoginScreen(SessionController *session, QWidget *parent)
   setTabOrder(password_->editor(), submit_);
   connect(session_, &SessionController::changed, this, &LoginScreen::refresh);
   refresh();
+  reportFirstPaint(this, "sign-in-drawn");
 }
 
 void LoginScreen::submit() {
@@ -154,6 +156,7 @@ void LoginScreen::showCodeRow() {
   column_->insertWidget(column_->indexOf(errorBanner_), codeRow_);
   setTabOrder(password_->editor(), code_->editor());
   setTabOrder(code_->editor(), submit_);
+  reportFirstPaint(codeRow_, "code-row-drawn");
 }
 
 void LoginScreen::refresh() {

@@ -3,6 +3,7 @@
 #include "desk/state/desk_store.h"
 #include "desk/state/watch_controller.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/milestones.h"
 #include "desk/ui/no_role_screen.h"
 #include "desk/ui/shell_footer.h"
 #include "desk/ui/shell_messages.h"
@@ -92,6 +93,11 @@ void ShellBody::refresh() {
   }
   pages_->setCurrentWidget(split_);
 
+  if (!loadedReported_ && store_->loaded()) {
+    loadedReported_ = true;
+    reportFirstPaint(sidebar_, "desk-loaded-drawn");
+    sidebar_->update();
+  }
   const int fresh = store_->newCount();
   sidebar_->setItems({
       {sectionId(Section::inbox), shellmessages::inbox(), kInboxIcon,

@@ -59,6 +59,7 @@ private:
   Section shownSection_ = Section::inbox;
   QPointer<QWidget> sectionScreen_;
   NoRoleScreen *noRole_ = nullptr;
+  bool loadedReported_ = false;
 };
 
 } // namespace norvale

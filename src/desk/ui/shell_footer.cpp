@@ -5,7 +5,9 @@
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/milestones.h"
 #include "desk/ui/shell_messages.h"
+#include "desk/ui/thin_line.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
@@ -67,9 +69,15 @@ QString ShellFooter::roleLine(const DeskUser &user, bool readOnly) {
 ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *parent)
     : QWidget(parent), workspace_(workspace), store_(workspace->store()), watcher_(workspace->watcher()) {
   setObjectName(QStringLiteral("shell-footer"));
-  auto *column = new QVBoxLayout(this);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  // The thin line that parts the footer from the sidebar's items.
+  outer->addWidget(new ThinLine(this));
+  auto *column = new QVBoxLayout();
   column->setContentsMargins(14, 10, 14, 12);
   column->setSpacing(0);
+  outer->addLayout(column);
 
   auto *statusRow = new QHBoxLayout();
   statusRow->setSpacing(6);
@@ -120,6 +128,10 @@ void ShellFooter::refreshStatus() {
     return;
   }
   const QString text = statusText(watcher_->status(), watcher_->paused());
+  if (!liveReported_ && statusIsGood(watcher_->status(), watcher_->paused())) {
+    liveReported_ = true;
+    reportFirstPaint(status_, "desk-live-drawn");
+  }
   status_->setText(text);
   status_->setAccessibleName(text);
   dot_->update();
@@ -132,12 +144,6 @@ void ShellFooter::refreshRole() {
   const QString line = roleLine(workspace_->user(), store_->readOnly());
   role_->setText(line);
   role_->setAccessibleName(line);
-}
-
-void ShellFooter::paintEvent(QPaintEvent *) {
-  // The thin line that parts the footer from the sidebar's items.
-  QPainter painter(this);
-  painter.fillRect(QRect(0, 0, width(), 1), MorvelTheme::of(this).separator);
 }
 
 } // namespace norvale

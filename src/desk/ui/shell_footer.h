@@ -31,9 +31,6 @@ public:
   // The colour of the status circle now.
   QColor statusColor() const;
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
-
 private:
   void refreshStatus();
   void refreshRole();
@@ -44,6 +41,7 @@ private:
   QWidget *dot_;
   MorvelLabel *status_;
   MorvelLabel *role_;
+  bool liveReported_ = false;
 };
 
 } // namespace norvale
