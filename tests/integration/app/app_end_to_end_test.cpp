@@ -1,0 +1,175 @@
+// The app as a user meets it, against a real norvale-deskd over TLS and the real Secret Service:
+// sign in with user name, password and code, see the desk go live, quit and start again straight
+// into the desk, sign out; and a session that another client ends brings the app back to the
+// sign-in screen with nothing left in the keychain. Run through with-secret-service.
+#include "desk/api/desk_api_factory.h"
+#include "desk/state/desk_store.h"
+#include "desk/state/keychain_session_store.h"
+#include "desk/state/session_controller.h"
+#include "desk/state/workspace.h"
+#include "desk/ui/app_start.h"
+#include "desk/ui/desk_app.h"
+#include "desk/ui/login_screen.h"
+#include "desk/ui/root.h"
+#include "deskd_fixture.h"
+#include "rpc/endpoint.h"
+#include "identity/identity_sign_in.h"
+#include "kit/morvel_banner.h"
+#include "kit/morvel_button.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_sidebar.h"
+#include "kit/morvel_text_field.h"
+#include "platform/secure_store_qtkeychain.h"
+#include "task_helpers.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+using namespace norvale;
+using Screen = Root::Screen;
+
+namespace {
+
+constexpr int kPatience = 20000; // ms: a real server and a real keyring
+
+} // namespace
+
+class AppEndToEndTest : public QObject {
+  Q_OBJECT
+
+  test::DeskdFixture deskd_;
+  std::shared_ptr<QtKeychainSecureStore> keychain_ = std::make_shared<QtKeychainSecureStore>();
+
+  // The build's start-up parts, pointed at this server's ports (the build's endpoints name the
+  // usual ones) and its CA. The saved session lives in the registered secure store, as in the app.
+  AppParts parts() const {
+    AppParts parts = AppParts::ofThisBuild();
+    const QByteArray ca = deskd_.caCertificate();
+    parts.loadCa = [ca]() -> QCoro::Task<QByteArray> { co_return ca; };
+    const Endpoint identity{deskd_.host(), deskd_.identityPort(), QStringLiteral("keyvane.norvale.test"),
+                            false};
+    parts.identity = [identity](const QByteArray &ca) { return IdentitySignIn::grpc(ca, identity); };
+    const Endpoint desk{deskd_.host(), deskd_.deskPort(), QStringLiteral("desk.norvale.test"), false};
+    parts.deskApis = [desk](const QByteArray &ca) -> DeskApiFactory {
+      return [real = grpcDeskApiFactory(ca), desk](const Endpoint &, std::function<void()> onExpired) {
+        return real(desk, std::move(onExpired));
+      };
+    };
+    return parts;
+  }
+
+  std::unique_ptr<AppStart> launch() const {
+    auto app = std::make_unique<AppStart>(parts());
+    app->resize(1320, 820);
+    app->show();
+    return app;
+  }
+
+  static Screen screen(const AppStart &app) { return app.app()->root()->screen(); }
+  static QString text(const QWidget *root, const QString &key) {
+    const auto *label = root->findChild<MorvelLabel *>(key);
+    return label ? label->text() : QString();
+  }
+  std::optional<SavedSession> saved() const { return test::await(KeychainSessionStore(keychain_).read()); }
+
+  // Types into the sign-in form as a user would, code row included when the service asks for it.
+  void signIn(AppStart &app, const test::DeskdAccount &account) {
+    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::signIn, kPatience);
+    auto *login = qobject_cast<LoginScreen *>(app.app()->root()->current());
+    QVERIFY(login);
+    login->userField()->lineEdit()->clear();
+    QTest::keyClicks(login->userField()->editor(), account.username);
+    QTest::keyClicks(login->passwordField()->editor(), account.password);
+    QTest::keyClick(login->passwordField()->editor(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(login->codeField(), kPatience);
+    QCOMPARE(login->error(),
+             std::optional<QString>(QStringLiteral("Enter the six-digit code from your authenticator.")));
+    const QString code = deskd_.totp(account.username);
+    QVERIFY(!code.isEmpty());
+    QTest::keyClicks(login->codeField()->editor(), code);
+    QTest::keyClick(login->codeField()->editor(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::shell, kPatience);
+  }
+
+  // The footer says "Live" and the inbox item carries the desk's count of new tickets.
+  void seeTheDeskLive(AppStart &app) {
+    QTRY_COMPARE_WITH_TIMEOUT(text(&app, QStringLiteral("watch-status")), QStringLiteral("Live"), kPatience);
+    DeskStore *store = app.app()->session()->workspace()->store();
+    QTRY_VERIFY_WITH_TIMEOUT(store->loaded(), kPatience);
+    QVERIFY(store->newCount() > 0);
+    auto *sidebar = app.findChild<MorvelSidebar *>();
+    QVERIFY(sidebar);
+    QCOMPARE(sidebar->items().value(0).badge, std::optional<QString>(QString::number(store->newCount())));
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("NORVALE_TEST_SECRET_SERVICE_PID")) {
+      QFAIL("run this test through with-secret-service");
+    }
+    QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
+    SecureStore::registerStore(keychain_);
+  }
+
+  void signInQuitStartAgainAndSignOut() {
+    const test::DeskdAccount dana = deskd_.account(QStringLiteral("dispatcher"));
+    QVERIFY(!dana.username.isEmpty());
+
+    auto first = launch();
+    signIn(*first, dana);
+    seeTheDeskLive(*first);
+    const std::optional<SavedSession> session = saved();
+    QVERIFY(session);
+    const QString shownName = first->app()->session()->user()->username;
+    QCOMPARE(session->username, shownName);
+    first.reset(); // the app quits without signing out
+
+    auto second = launch();
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::shell, kPatience);
+    seeTheDeskLive(*second);
+    QCOMPARE(text(second.get(), QStringLiteral("user-name")), shownName);
+
+    QTest::mouseClick(second->findChild<MorvelButton *>(QStringLiteral("sign-out")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::signIn, kPatience);
+    auto *login = qobject_cast<LoginScreen *>(second->app()->root()->current());
+    QCOMPARE(login->userField()->text(), shownName);
+    QCOMPARE(login->passwordField()->text(), QString());
+    QVERIFY(!second->findChild<MorvelBanner *>(QStringLiteral("login-notice"))->isVisible());
+    QCOMPARE(saved(), std::nullopt);
+  }
+
+  void aSessionEndedElsewhereReturnsToSignIn() {
+    // Another account than the first test's: a code is accepted once per account.
+    test::DeskdAccount lee;
+    for (const test::DeskdAccount &account : deskd_.accounts()) {
+      if (account.kind == QLatin1String("dispatcher") &&
+          account.username != deskd_.account("dispatcher").username) {
+        lee = account;
+      }
+    }
+    QVERIFY(!lee.username.isEmpty());
+
+    auto app = launch();
+    signIn(*app, lee);
+    seeTheDeskLive(*app);
+    const std::optional<SavedSession> session = saved();
+    QVERIFY(session);
+
+    // The user signs out on another machine: the server ends the token, and the live watch with it.
+    auto elsewhere =
+        IdentitySignIn::grpc(deskd_.caCertificate(), Endpoint{deskd_.host(), deskd_.identityPort(),
+                                                              QStringLiteral("keyvane.norvale.test"), false});
+    test::await(elsewhere->logout(session->token));
+
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*app), Screen::signIn, kPatience);
+    auto *notice = app->findChild<MorvelBanner *>(QStringLiteral("login-notice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->message(), QStringLiteral("Your session ended. Sign in again."));
+    QCOMPARE(saved(), std::nullopt);
+  }
+};
+
+QTEST_MAIN(AppEndToEndTest)
+#include "app_end_to_end_test.moc"
