@@ -7,6 +7,7 @@
 #include "desk/ui/subject_cell.h"
 #include "desk/ui/ticket_detail.h"
 #include "desk_fixture.h"
+#include "fake_clock.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_search_field.h"
@@ -227,6 +228,20 @@ private Q_SLOTS:
     Ticket unrouted = ticket("U5", TICKET_STATE_NEW, "Harbor", 0);
     desk->store->applyTicket(unrouted);
     QCOMPARE(cellText("U5", 6), QString());
+  }
+
+  void agesMoveWhileNothingElseChanges() {
+    desk->load({ticket("N1", TICKET_STATE_NEW, "Harbor", 0)});
+    auto clock = std::make_shared<test::FakeClock>();
+    QDateTime now = kNow;
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, clock);
+    inbox->setWallClock([&now] { return now; });
+    inbox->show();
+    QCOMPARE(cellText("N1", 7), QStringLiteral("open 10 min"));
+    now = now.addSecs(InboxScreen::kAgeRefresh.count() * 4);
+    clock->advance(InboxScreen::kAgeRefresh);
+    QCOMPARE(cellText("N1", 7), QStringLiteral("open 12 min"));
+    inbox.reset();
   }
 
   void stateAllIncludesUnspecified() {
