@@ -22,7 +22,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -110,9 +109,6 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, std::shared_ptr<C
     startDetached(store_->select(id));
   });
   table_->installEventFilter(this);
-  // Scrolling hands row widgets to other tickets; they are named again afterwards (the table's own
-  // reaction to the scroll bar runs first, as it connected first).
-  connect(table_->scrollBar(), &QScrollBar::valueChanged, this, &InboxScreen::nameRows);
   list_->addWidget(table_);
   column->addWidget(list_, 1);
   root_->addWidget(column_);
@@ -319,7 +315,6 @@ void InboxScreen::refreshList() {
     table_->setRows(store_->visible());
     const auto &selected = store_->selectedId();
     table_->setSelected(selected ? QSet<QString>{*selected} : QSet<QString>{});
-    nameRows();
     list_->setCurrentWidget(table_);
   } else {
     list_->setCurrentWidget(store_->loadError() ? notLoaded_ : loading_);
@@ -362,34 +357,7 @@ void InboxScreen::scheduleAgeRefresh() {
   });
 }
 
-QString InboxScreen::spokenRow(const Ticket &ticket) const {
-  const QString age = ticket.state() == TICKET_STATE_NEW ? msg::openAge(ageText(ticket.openedat(), now_))
-                                                         : ageText(ticket.updatedat(), now_);
-  QStringList parts{oneLineText(ticket.id()), oneLineText(ticket.subject()),
-                    oneLineText(ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname()),
-                    stateLabel(ticket.state())};
-  if (!age.isEmpty())
-    parts << age;
-  return parts.join(QStringLiteral(", "));
-}
-
-void InboxScreen::nameRows() {
-  // only the rows in view have widgets
-  const int height = table_->rowHeight();
-  const int first = table_->scrollOffset() / height;
-  const int last = (table_->scrollOffset() + table_->visibleHeight()) / height;
-  for (int i = first; i <= last && i < table_->rowCount(); ++i) {
-    if (MorvelTableRow *row = table_->rowWidget(i))
-      row->setAccessibleName(spokenRow(*table_->rowAt(i)));
-  }
-}
-
 bool InboxScreen::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == table_ && event->type() == QEvent::Resize) {
-    // the table lays its rows out for the new size after this filter has run
-    QMetaObject::invokeMethod(this, &InboxScreen::nameRows, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-  }
   if (event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);

@@ -71,9 +71,6 @@ private:
   void placeDetail();
   void scheduleAgeRefresh();
   QString groupText(const std::string &groupId) const;
-  // What a screen reader reads for a row: id, subject, network, state, age.
-  QString spokenRow(const morvel::care::v1::Ticket &ticket) const;
-  void nameRows();
 
   QPointer<DeskStore> store_;
   bool userCanChange_;

@@ -377,24 +377,31 @@ private Q_SLOTS:
     std::vector<Ticket> many;
     for (int i = 0; i < 40; ++i)
       many.push_back(
-          ticket("T" + std::to_string(100 + i), TICKET_STATE_ACKNOWLEDGED, "Harbor", 60 * (i + 1)));
-    many.push_back(ticket("N1", TICKET_STATE_NEW, "valemesh", 300));
-    desk->load(many);
+          ticket("T" + std::to_string(100 + i), TICKET_STATE_ACKNOWLEDGED, "Harbor", 60 * (i + 1), "g1"));
+    Ticket fresh = ticket("N1", TICKET_STATE_NEW, "valemesh", 300);
+    fresh.set_incidentkey("INC-7");
+    many.push_back(fresh);
+    Ticket sameFault = ticket("R2", TICKET_STATE_RESOLVED, "Cobalt", 1);
+    sameFault.set_incidentkey("INC-7");
+    many.push_back(sameFault);
+    desk->load(many, {makeGroup("g1", "Field team")});
     makeInbox();
-    auto spoken = [this](int index) {
-      QAccessibleInterface *row = QAccessible::queryAccessibleInterface(inbox->table()->rowWidget(index));
-      return row ? row->text(QAccessible::Name) : QString();
-    };
-    QCOMPARE(spoken(0), QStringLiteral("N1, Subject of N1, valemesh, New, open 15 min"));
-    QCOMPARE(spoken(1), QStringLiteral("T100, Subject of T100, Harbor, Acknowledged, 1 min"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(cell("N1", 5))->text(QAccessible::Name),
-             QStringLiteral("New"));
-
-    // a row widget handed to another ticket by scrolling reads that ticket
-    inbox->table()->setScrollOffset(inbox->table()->scrollBar()->maximum());
-    const int last = inbox->table()->rowCount() - 1;
-    QVERIFY(inbox->table()->rowWidget(last));
-    QCOMPARE(spoken(last), QStringLiteral("T139, Subject of T139, Harbor, Acknowledged, 40 min"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(inbox->table());
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 41);
+    auto spoken = [list](int index) { return list->child(index)->text(QAccessible::Name); };
+    // id, network, topic, subject, source, state, group, age: an unrouted ticket has no group to read
+    QCOMPARE(spoken(0),
+             QStringLiteral("N1, valemesh, Connection, Subject of N1, same fault: 2 networks, Tenant, "
+                            "New, open 15 min"));
+    QCOMPARE(
+        spoken(1),
+        QStringLiteral("T100, Harbor, Connection, Subject of T100, Tenant, Acknowledged, Field team, 1 min"));
+    // a row far below the view reads its own ticket too
+    QVERIFY(!inbox->table()->rowWidget(40));
+    QCOMPARE(spoken(40),
+             QStringLiteral(
+                 "T139, Harbor, Connection, Subject of T139, Tenant, Acknowledged, Field team, 40 min"));
   }
 
   void outsideTextInCells() {
