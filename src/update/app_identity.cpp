@@ -1,5 +1,7 @@
 #include "update/app_identity.h"
 
+#include "norvale/build_settings.h"
+
 namespace norvale {
 
 QString AppIdentity::label() const {
@@ -14,9 +16,9 @@ const AppIdentity &AppIdentity::current() {
   static const AppIdentity identity{QStringLiteral("norvale"),
                                     QStringLiteral("Norvale"),
                                     QStringLiteral("com.morvel.norvale"),
-                                    QStringLiteral("1.0.0"),
-                                    10,
-                                    QStringLiteral("Beta")};
+                                    QString::fromUtf8(build::kAppVersion),
+                                    build::kBuildNumber,
+                                    QString::fromUtf8(build::kAppChannel)};
   return identity;
 }
 
