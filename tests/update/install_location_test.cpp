@@ -1,0 +1,90 @@
+// Where the running app sits decides whether it may replace itself and where the updater keeps its
+// files; a wrong answer either offers an update that cannot work or writes into the wrong folder.
+
+#include "update/install_location.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace norvale;
+
+class InstallLocationTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void appPathFromExecutable_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("app");
+    QTest::newRow("in Applications") << "/Applications/Norvale.app/Contents/MacOS/Norvale"
+                                     << "/Applications/Norvale.app";
+    QTest::newRow("last .app wins") << "/a/Outer.app/Contents/Resources/Norvale.app/Contents/MacOS/Norvale"
+                                    << "/a/Outer.app/Contents/Resources/Norvale.app";
+    QTest::newRow("blanks and quotes") << "/Users/o'brien/My Apps/Norvale.app/Contents/MacOS/Norvale"
+                                       << "/Users/o'brien/My Apps/Norvale.app";
+    QTest::newRow("no bundle") << "/usr/local/bin/Norvale"
+                               << "";
+    QTest::newRow("not followed by Contents") << "/Applications/Norvale.app/MacOS/Norvale"
+                                              << "";
+    QTest::newRow("only one part after it") << "/Applications/Norvale.app/Contents"
+                                            << "";
+  }
+  void appPathFromExecutable() {
+    QFETCH(QString, executable);
+    QFETCH(QString, app);
+    const std::optional<QString> expected = app.isEmpty() ? std::nullopt : std::optional<QString>(app);
+    QCOMPARE(norvale::appPathFromExecutable(executable), expected);
+  }
+
+  void installLocationProblem() {
+    const QString notInBundle =
+        QStringLiteral("This copy of Norvale is not running from an app bundle, so it cannot update itself.");
+    const QString move = QStringLiteral("Move Norvale to Applications first, then open it from there.");
+    const QString name = QStringLiteral("Norvale");
+    QCOMPARE(norvale::installLocationProblem(std::nullopt, name, 7), std::optional<QString>(notInBundle));
+    QCOMPARE(norvale::installLocationProblem(QStringLiteral("/Volumes/Norvale/Norvale.app"), name, 7),
+             std::optional<QString>(move));
+    QCOMPARE(norvale::installLocationProblem(
+                 QStringLiteral("/private/var/folders/x/AppTranslocation/1234/d/Norvale.app"), name, 7),
+             std::optional<QString>(move));
+
+    QTemporaryDir dir;
+    QCOMPARE(
+        norvale::installLocationProblem(dir.path() + QStringLiteral("/missing folder/Norvale.app"), name, 7),
+        std::optional<QString>(move));
+    QCOMPARE(norvale::installLocationProblem(dir.path() + QStringLiteral("/Norvale.app"), name, 7),
+             std::nullopt);
+    // The probe is gone again.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+  }
+
+  void updateDirFollowsTheDataFolder_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("home") << QByteArray("/home/ana") << QByteArray()
+                          << "/home/ana/.local/share/com.morvel.norvale/update";
+    QTest::newRow("XDG data home") << QByteArray("/home/ana") << QByteArray("/data/ana/")
+                                   << "/data/ana/com.morvel.norvale/update";
+    QTest::newRow("relative XDG data home is ignored") << QByteArray("/home/ana") << QByteArray("data")
+                                                       << "/home/ana/.local/share/com.morvel.norvale/update";
+    QTest::newRow("HOME unset") << QByteArray() << QByteArray() << "/.local/share/com.morvel.norvale/update";
+  }
+  void updateDirFollowsTheDataFolder() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, expected);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    home.isNull() ? qunsetenv("HOME") : qputenv("HOME", home);
+    dataHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", dataHome);
+    const QString found = updateDirFor(QStringLiteral("com.morvel.norvale"));
+    qputenv("HOME", savedHome);
+    savedDataHome.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", savedDataHome);
+    QCOMPARE(found, expected);
+  }
+};
+
+QTEST_GUILESS_MAIN(InstallLocationTest)
+#include "install_location_test.moc"

@@ -1,0 +1,327 @@
+// The installer is the last gate before a downloaded app replaces the running one: every refusal
+// below must stop the installation with its own words, and nothing it refuses may be left where
+// the next step would use it. Archives are real zips unpacked by the real tools; only the store
+// is a fake.
+
+#include "bundle_signing.h"
+#include "fake_https_fetcher.h"
+#include "platform/linux_installer_tools.h"
+#include "task_helpers.h"
+#include "update/bundle_signature.h"
+#include "update/installer.h"
+#include "update/update_exception.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace norvale;
+
+namespace {
+
+AppIdentity build10() {
+  return AppIdentity{QStringLiteral("norvale"),
+                     QStringLiteral("Norvale"),
+                     QStringLiteral("com.morvel.norvale"),
+                     QStringLiteral("1.0.0"),
+                     10,
+                     QStringLiteral("Beta")};
+}
+
+void writeFile(const QString &path, const QByteArray &content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+    qFatal("cannot write a test file");
+  }
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray infoPlist(const QString &bundleId, const QString &build) {
+  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "\t<key>CFBundleIdentifier</key>\n\t<string>") +
+          bundleId + QStringLiteral("</string>\n\t<key>CFBundleVersion</key>\n\t<string>") + build +
+          QStringLiteral("</string>\n</dict>\n</plist>\n"))
+      .toUtf8();
+}
+
+Release releaseOf(const QByteArray &zip, qint64 build = 12,
+                  QString url = QStringLiteral("https://updates.norvale.test/norvale-12.zip")) {
+  return Release{QStringLiteral("1.12.0"),
+                 build,
+                 url,
+                 QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex()),
+                 zip.size(),
+                 QString()};
+}
+
+} // namespace
+
+class InstallerTest : public QObject {
+  Q_OBJECT
+
+  struct Rig {
+    QTemporaryDir dir;
+    QString updateDir = dir.path() + QStringLiteral("/update");
+    QString source = dir.path() + QStringLiteral("/source");
+    std::shared_ptr<test::FakeStore> store = std::make_shared<test::FakeStore>();
+    release::SigningKey bundleKey = release::SigningKey::generate();
+    BundleSignature::TrustedKeys bundleKeys{
+        {QStringLiteral("bundle-1"), QString::fromLatin1(bundleKey.publicKey().toBase64())}};
+    Installer installer{
+        build10(), updateDir, store,
+        std::make_shared<LinuxInstallerTools>([this](QString bundle) -> QCoro::Task<ToolResult> {
+          try {
+            BundleSignature::verify(bundle, bundleKeys);
+            co_return ToolResult{};
+          } catch (const BundleSignatureError &refused) {
+            co_return ToolResult{1, {}, QByteArray(refused.what()) + "\nmore detail"};
+          }
+        }),
+        QCoreApplication::applicationPid()};
+
+    // A bundle under source/ as a publisher would lay it out.
+    QString makeBundle(const QString &relative,
+                       const QString &bundleId = QStringLiteral("com.morvel.norvale"),
+                       const QString &build = QStringLiteral("12"), bool sign = true) {
+      const QString bundle = source + QLatin1Char('/') + relative;
+      writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(bundleId, build));
+      writeFile(bundle + QStringLiteral("/Contents/MacOS/Norvale"), "new app");
+      writeFile(bundle + QStringLiteral("/Contents/Frameworks/libApp.so"), "library");
+      if (sign) {
+        release::signBundle(bundle, bundleKey, QStringLiteral("bundle-1"));
+      }
+      return bundle;
+    }
+
+    // Zips everything under source/, renaming entries with a bsdtar substitution when given.
+    QString zipSource(const QString &substitution = QString()) {
+      const QString zip = dir.path() + QStringLiteral("/release.zip");
+      QStringList arguments{QStringLiteral("-cf"), zip, QStringLiteral("--format"), QStringLiteral("zip")};
+      if (!substitution.isEmpty()) {
+        arguments << QStringLiteral("-s") << substitution;
+      }
+      arguments << QStringLiteral("-C") << source
+                << QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+      if (QProcess::execute(QStringLiteral("/usr/bin/bsdtar"), arguments) != 0) {
+        qFatal("bsdtar could not make the test archive");
+      }
+      return zip;
+    }
+
+    // Unpacks and checks; the refusal's words, or empty when the app passed.
+    QString unpackAndCheck(const QString &zip,
+                           const QString &entryBundleId = QStringLiteral("com.morvel.norvale")) {
+      try {
+        const QString bundle = test::await(installer.unpack(zip));
+        AppEntry entry;
+        entry.bundleId = entryBundleId;
+        test::await(installer.check(bundle, entry, releaseOf(QByteArray("zip"))));
+        return QString();
+      } catch (const UpdateException &refused) {
+        return refused.message();
+      }
+    }
+  };
+
+private Q_SLOTS:
+  void downloadRefusals_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("partialLeft");
+    const QString https = QStringLiteral("https://updates.norvale.test/norvale-12.zip");
+    QTest::newRow("http address") << "http://updates.norvale.test/norvale-12.zip" << QList<QByteArray>{} << -1
+                                  << "The update address is not a secure web address." << QByteArray();
+    QTest::newRow("one byte more") << https << QList<QByteArray>{"012345", "6789X"} << -1
+                                   << "The download is larger than announced; it was stopped."
+                                   << QByteArray("012345");
+    QTest::newRow("one byte fewer") << https << QList<QByteArray>{"01234", "5678"} << -1
+                                    << "The download is incomplete (9 of 10 bytes)."
+                                    << QByteArray("012345678");
+    QTest::newRow("a changed byte") << https << QList<QByteArray>{"01234", "5678X"} << -1
+                                    << "The download does not match its checksum; it was discarded."
+                                    << QByteArray();
+    QTest::newRow("status") << https << QList<QByteArray>{} << int(HttpFailure::Kind::status)
+                            << "The update server answered 404." << QByteArray();
+    QTest::newRow("time limit") << https << QList<QByteArray>{} << int(HttpFailure::Kind::timeout)
+                                << "The update server did not answer in time." << QByteArray();
+    QTest::newRow("network") << https << QList<QByteArray>{} << int(HttpFailure::Kind::network)
+                             << "Cannot reach the update server (Connection refused)." << QByteArray();
+    QTest::newRow("tls") << https << QList<QByteArray>{} << int(HttpFailure::Kind::tls)
+                         << "The update server could not be trusted (Connection refused)." << QByteArray();
+  }
+  void downloadRefusals() {
+    QFETCH(QString, url);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, partialLeft);
+    Rig rig;
+    // A leftover of an earlier attempt never counts towards this one.
+    writeFile(rig.updateDir + QStringLiteral("/norvale-12.zip.part"), "stale");
+    test::FakeStore::Answer answer{{chunks.begin(), chunks.end()}, std::nullopt, nullptr};
+    if (failure >= 0) {
+      answer.failure = HttpFailure(HttpFailure::Kind(failure), QStringLiteral("Connection refused"), 404);
+    }
+    rig.store->answer(answer);
+    try {
+      test::await(rig.installer.download(releaseOf("0123456789", 12, url), [](qint64, qint64) {}));
+      QFAIL("the download was accepted");
+    } catch (const UpdateException &refused) {
+      QCOMPARE(refused.message(), message);
+    }
+    QCOMPARE(rig.store->urls.size(), std::size_t(url.startsWith(QStringLiteral("https:")) ? 1 : 0));
+    QVERIFY(!QFileInfo::exists(rig.updateDir + QStringLiteral("/norvale-12.zip")));
+    if (url.startsWith(QStringLiteral("https:"))) {
+      QCOMPARE(readFile(rig.updateDir + QStringLiteral("/norvale-12.zip.part")), partialLeft);
+    }
+  }
+
+  void aCompleteDownloadBecomesTheArchive() {
+    Rig rig;
+    writeFile(rig.updateDir + QStringLiteral("/norvale-12.zip"), "an older download");
+    rig.store->answer({{"0123", "456789"}, std::nullopt, nullptr});
+    QList<QPair<qint64, qint64>> progress;
+    const QString archive =
+        test::await(rig.installer.download(releaseOf("0123456789"), [&](qint64 received, qint64 size) {
+          progress.append({received, size});
+        }));
+    QCOMPARE(archive, rig.updateDir + QStringLiteral("/norvale-12.zip"));
+    QCOMPARE(readFile(archive), QByteArray("0123456789"));
+    QVERIFY(!QFileInfo::exists(archive + QStringLiteral(".part")));
+    QCOMPARE(progress, (QList<QPair<qint64, qint64>>{{4, 10}, {10, 10}}));
+  }
+
+  void unpackAndCheck_data() {
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("signed app") << 0 << "";
+    QTest::newRow("two apps") << 1 << "The update does not contain exactly one app.";
+    QTest::newRow("app inside a folder") << 2 << "The update does not contain exactly one app.";
+    QTest::newRow("../ entry")
+        << 3 << "The update could not be unpacked: archive entry outside the destination: ../Norvale.app/";
+    QTest::newRow("wrong bundle id")
+        << 4 << "The update is for another app (com.example.other), not com.morvel.norvale.";
+    QTest::newRow("entry names another app")
+        << 5 << "The update is for another app (com.morvel.norvale), not com.morvel.norvale.";
+    QTest::newRow("wrong build") << 6 << "The update is build 11, not the announced build 12.";
+    QTest::newRow("no build") << 7 << "The update has no CFBundleVersion.";
+    QTest::newRow("unsigned") << 8
+                              << "The update failed its signature check: code object is not signed at all";
+    QTest::newRow("tampered signed file")
+        << 9 << "The update failed its signature check: a sealed file was modified: Contents/MacOS/Norvale";
+    QTest::newRow("file added after signing") << 10
+                                              << "The update failed its signature check: a file was added "
+                                                 "that is not sealed: Contents/Resources/extra";
+    QTest::newRow("signed by another key")
+        << 11 << "The update failed its signature check: the bundle signature is not valid";
+    QTest::newRow("a link in the bundle") << 12
+                                          << "The update failed its signature check: the bundle holds a link "
+                                             "or special file: Contents/Resources/passwd";
+  }
+  void unpackAndCheck() {
+    QFETCH(int, layout);
+    QFETCH(QString, message);
+    Rig rig;
+    QString substitution;
+    QString entryBundleId = QStringLiteral("com.morvel.norvale");
+    const QString app = QStringLiteral("Norvale.app");
+    switch (layout) {
+    case 0:
+      rig.makeBundle(app);
+      break;
+    case 1:
+      rig.makeBundle(app);
+      rig.makeBundle(QStringLiteral("Other.app"));
+      break;
+    case 2:
+      rig.makeBundle(QStringLiteral("folder/") + app);
+      break;
+    case 3:
+      rig.makeBundle(app);
+      substitution = QStringLiteral(",^,../,");
+      break;
+    case 4:
+      rig.makeBundle(app, QStringLiteral("com.example.other"));
+      break;
+    case 5:
+      rig.makeBundle(app);
+      entryBundleId = QStringLiteral("com.example.other");
+      break;
+    case 6:
+      rig.makeBundle(app, QStringLiteral("com.morvel.norvale"), QStringLiteral("11"));
+      break;
+    case 7: {
+      const QString bundle =
+          rig.makeBundle(app, QStringLiteral("com.morvel.norvale"), QStringLiteral("12"), false);
+      writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                "<plist "
+                "version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.morvel.norvale</string></"
+                "dict></plist>");
+      break;
+    }
+    case 8:
+      rig.makeBundle(app, QStringLiteral("com.morvel.norvale"), QStringLiteral("12"), false);
+      break;
+    case 9:
+      writeFile(rig.makeBundle(app) + QStringLiteral("/Contents/MacOS/Norvale"), "new apq");
+      break;
+    case 10:
+      writeFile(rig.makeBundle(app) + QStringLiteral("/Contents/Resources/extra"), "x");
+      break;
+    case 11: {
+      const QString bundle =
+          rig.makeBundle(app, QStringLiteral("com.morvel.norvale"), QStringLiteral("12"), false);
+      release::signBundle(bundle, release::SigningKey::generate(), QStringLiteral("bundle-1"));
+      break;
+    }
+    case 12: {
+      const QString bundle = rig.makeBundle(app);
+      QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
+      QFile::link(QStringLiteral("/etc/passwd"), bundle + QStringLiteral("/Contents/Resources/passwd"));
+      break;
+    }
+    }
+    QCOMPARE(rig.unpackAndCheck(rig.zipSource(substitution), entryBundleId), message);
+    if (layout == 3) {
+      QVERIFY(!QFileInfo::exists(rig.dir.path() + QStringLiteral("/update/Norvale.app")));
+    }
+  }
+
+  void handOffStartsTheHelperDetached() {
+    Rig rig;
+    rig.installer.setHelperWaitRounds(1);
+    const QString app = rig.dir.path() + QStringLiteral("/Apps/Norvale.app");
+    const QString bundle = rig.makeBundle(QStringLiteral("Norvale.app"));
+    writeFile(app + QStringLiteral("/Contents/Info.plist"), "old");
+    test::await(rig.installer.handOff(app, bundle));
+    const QString script = rig.updateDir + QStringLiteral("/helper.sh");
+    const QFileDevice::Permissions mode = QFile::permissions(script);
+    QVERIFY(mode.testFlag(QFileDevice::ExeOwner));
+    QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
+    // This process never quits, so the helper gives up and changes nothing.
+    const QString log = rig.updateDir + QStringLiteral("/helper.log");
+    QTRY_VERIFY(readFile(log).contains("nothing changed"));
+    const QByteArray expectedStart =
+        "helper start pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
+        " cur=" + app.toUtf8() + " new=" + bundle.toUtf8() + "\n";
+    QVERIFY2(readFile(log).contains(expectedStart), readFile(log).constData());
+    QCOMPARE(readFile(app + QStringLiteral("/Contents/Info.plist")), QByteArray("old"));
+  }
+};
+
+QTEST_GUILESS_MAIN(InstallerTest)
+#include "installer_test.moc"
