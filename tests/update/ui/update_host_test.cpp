@@ -1,0 +1,238 @@
+// The update screens are the only way a user learns that the app must or may be replaced. These
+// tests put a real updater (with a fake store) behind a host and check what is shown, what can
+// be pressed, and that a blocked app cannot be used behind the blocking screen.
+
+#include "fake_https_fetcher.h"
+#include "task_helpers.h"
+#include "test_publisher.h"
+#include "update/ui/update_host.h"
+#include "update/ui/update_menu.h"
+#include "update/ui/update_texts.h"
+#include "update/updater.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace norvale;
+
+namespace {
+
+AppIdentity build10() {
+  return AppIdentity{QStringLiteral("norvale"),
+                     QStringLiteral("Norvale"),
+                     QStringLiteral("com.morvel.norvale"),
+                     QStringLiteral("1.0.0"),
+                     10,
+                     QStringLiteral("Beta")};
+}
+
+// A page with a field that must stay out of reach while the app is blocked.
+struct Window {
+  QWidget *page = new QWidget;
+  QLineEdit *field = new QLineEdit(page);
+  UpdateHost host{page};
+
+  Window() {
+    host.resize(900, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+  }
+
+  // The card and the blocking screen share keys; the one that shows counts, else any.
+  template <class T = QWidget> T *find(const char *key) const {
+    const QList<T *> found = host.findChildren<T *>(QLatin1String(key));
+    for (T *widget : found) {
+      if (widget->isVisible()) {
+        return widget;
+      }
+    }
+    return found.value(0);
+  }
+  bool shows(const char *key) const {
+    const QWidget *widget = find(key);
+    return widget && widget->isVisible();
+  }
+  QString text(const char *key) const { return find<QLabel>(key)->text(); }
+};
+
+} // namespace
+
+class UpdateHostTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  test::TestPublisher publisher_;
+  std::shared_ptr<test::FakeStore> store_;
+  std::shared_ptr<Updater> updater_;
+
+  Updater &install(const QString &executable = QString()) {
+    store_ = std::make_shared<test::FakeStore>();
+    Updater::Settings settings{build10(),
+                               QUrl(QStringLiteral("https://updates.norvale.test/manifest.json")),
+                               dir_.path() + QStringLiteral("/update"),
+                               publisher_.trustedKeys(),
+                               executable.isEmpty()
+                                   ? dir_.path() + QStringLiteral("/Norvale.app/Contents/MacOS/Norvale")
+                                   : executable,
+                               77};
+    Updater::Services services{store_, [] { return std::unique_ptr<ReleaseInstaller>(); }, [] {}};
+    updater_ = std::make_shared<Updater>(std::move(settings), std::move(services));
+    Updater::setInstalled(updater_);
+    return *updater_;
+  }
+
+  void offer(qint64 seq, qint64 build) {
+    store_->answerManifest(publisher_.manifest(seq, test::TestPublisher::entry(build)));
+  }
+
+private Q_SLOTS:
+  void cleanup() {
+    Updater::setInstalled(nullptr);
+    updater_.reset();
+    QDir(dir_.path() + QStringLiteral("/update")).removeRecursively();
+  }
+
+  void withoutAnUpdaterThePageStandsAlone() {
+    Window window;
+    QVERIFY(!window.find("update-card"));
+    QVERIFY(!window.find("update-required"));
+    QCOMPARE(window.host.page(), window.page);
+    QVERIFY(updateMenuItems(&window.host).isEmpty());
+  }
+
+  void theCardOffersANewRelease() {
+    Updater &updater = install();
+    offer(1, 12);
+    test::await(updater.checkAtLaunch());
+    Window window;
+    QVERIFY(window.shows("update-card"));
+    QCOMPARE(window.text("update-title"), QStringLiteral("Norvale 1.12.0 is available"));
+    QVERIFY(window.shows("update-notes"));
+    QVERIFY(!window.shows("update-location"));
+    QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
+    QCOMPARE(window.find<QAbstractButton>("update-now")->accessibleName(), QStringLiteral("Update now"));
+    const QRect card = window.find("update-card")->geometry();
+    QCOMPARE(card.width(), 380);
+    QCOMPARE(card.right() + 1, 900 - 16);
+    QCOMPARE(card.bottom() + 1, 600 - 16);
+
+    QTest::mouseClick(window.find<QAbstractButton>("update-later"), Qt::LeftButton);
+    QVERIFY(updater.dismissed());
+    QVERIFY(!window.shows("update-card"));
+  }
+
+  void anOfferFromADiskImageCannotBeInstalled() {
+    Updater &updater = install(QStringLiteral("/Volumes/Norvale/Norvale.app/Contents/MacOS/Norvale"));
+    offer(1, 12);
+    test::await(updater.checkAtLaunch());
+    Window window;
+    QCOMPARE(window.text("update-location"),
+             QStringLiteral("Move Norvale to Applications first, then open it from there."));
+    QCOMPARE(window.find<QLabel>("update-location")->palette().color(QPalette::WindowText),
+             QColor(0xFF, 0x45, 0x3A));
+    QVERIFY(!window.find<QAbstractButton>("update-now")->isEnabled());
+    QTest::mouseClick(window.find<QAbstractButton>("update-later"), Qt::LeftButton);
+    QVERIFY(!window.shows("update-card"));
+  }
+
+  void checkingFromTheMenuReportsUpToDate() {
+    Updater &updater = install();
+    offer(1, 10);
+    Window window;
+    const QList<QAction *> items = updateMenuItems(&window.host);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QStringLiteral("Version 1.0.0 Beta (10)"));
+    QVERIFY(!items[0]->isEnabled());
+    QCOMPARE(items[1]->text(), QStringLiteral("Check for Updates…"));
+    items[1]->trigger();
+    QTRY_VERIFY(window.shows("update-info"));
+    QCOMPARE(window.text("update-info"), QStringLiteral("Norvale is up to date (Version 1.0.0 Beta (10))."));
+    QTest::mouseClick(window.find<QAbstractButton>("update-ok"), Qt::LeftButton);
+    QCOMPARE(updater.info(), std::nullopt);
+    QVERIFY(!window.shows("update-card"));
+  }
+
+  void anErrorDuringACheckDoesNotRaiseTheCard() {
+    Updater &updater = install();
+    auto gate = std::make_shared<test::Gate>();
+    store_->answer({{publisher_.manifest(1, test::TestPublisher::entry(10))}, std::nullopt, gate});
+    Window window;
+    auto check = test::collect(updater.checkAtLaunch());
+    test::await(updater.installNow());
+    QVERIFY(updater.error().has_value());
+    QVERIFY(!window.shows("update-card"));
+    gate->open();
+    QTRY_VERIFY(*check);
+    QVERIFY(window.shows("update-error"));
+  }
+
+  void aMandatoryUpdateBlocksTheApp() {
+    Updater &updater = install();
+    auto gate = std::make_shared<test::Gate>();
+    store_->answer({{}, HttpFailure(HttpFailure::Kind::network, QStringLiteral("Connection refused")), gate});
+    Window window;
+    window.field->setFocus();
+    updater.noteSignals(ServerSignals{std::nullopt, 11, std::nullopt});
+    test::await(updater.checkNow()); // dropped: the hint's own check runs
+    QVERIFY(window.shows("update-required"));
+    QVERIFY(!window.shows("update-card"));
+    QCOMPARE(window.find("update-required")->geometry(), window.host.rect());
+    QVERIFY(!window.page->isEnabled());
+    QVERIFY(!window.field->hasFocus());
+    QCOMPARE(window.text("update-progress"), QStringLiteral("Checking…"));
+
+    gate->open();
+    QTRY_COMPARE(updater.phase(), UpdatePhase::idle);
+    QCOMPARE(window.text("update-reason"),
+             QStringLiteral("The server requires build 11 or newer (this is build 10)."));
+    QCOMPARE(window.text("update-looking"),
+             QStringLiteral("The new version is not available from the update store yet."));
+    QCOMPARE(window.text("update-error"),
+             QStringLiteral("Cannot reach the update store (Connection refused)."));
+    QVERIFY(!window.find<QAbstractButton>("update-now")->isEnabled());
+    QVERIFY(window.shows("update-retry"));
+    QVERIFY(window.shows("update-quit"));
+    // The keyboard stays on the blocking screen.
+    window.field->setFocus();
+    QVERIFY(!window.field->hasFocus());
+    QVERIFY(window.find("update-required")->isAncestorOf(QApplication::focusWidget()));
+
+    // Even an info does not bring the card over the blocking screen.
+    offer(2, 11);
+    QTest::mouseClick(window.find<QAbstractButton>("update-retry"), Qt::LeftButton);
+    QTRY_COMPARE(updater.phase(), UpdatePhase::idle);
+    QVERIFY(window.shows("update-required"));
+    QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
+    QVERIFY(!window.shows("update-retry"));
+    QVERIFY(!window.shows("update-card"));
+  }
+
+  void progressLines_data() {
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("idle") << int(UpdatePhase::idle) << -1.0 << "";
+    QTest::newRow("checking") << int(UpdatePhase::checking) << -1.0 << "Checking…";
+    QTest::newRow("download not begun") << int(UpdatePhase::downloading) << -1.0 << "Downloading… 0%";
+    QTest::newRow("half rounds up") << int(UpdatePhase::downloading) << 0.415 << "Downloading… 42%";
+    QTest::newRow("just below half") << int(UpdatePhase::downloading) << 0.4149 << "Downloading… 41%";
+    QTest::newRow("verifying") << int(UpdatePhase::verifying) << -1.0 << "Checking the update…";
+    QTest::newRow("installing") << int(UpdatePhase::installing) << -1.0 << "Restarting…";
+  }
+  void progressLines() {
+    QFETCH(int, phase);
+    QFETCH(double, progress);
+    QFETCH(QString, line);
+    QCOMPARE(
+        update_texts::progressLine(UpdatePhase(phase), progress < 0 ? std::nullopt : std::optional(progress)),
+        line);
+  }
+};
+
+QTEST_MAIN(UpdateHostTest)
+#include "update_host_test.moc"
