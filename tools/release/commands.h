@@ -11,5 +11,8 @@ int keygenCommand(const std::vector<std::string> &args);
 int signCommand(const std::vector<std::string> &args);
 int verifyCommand(const std::vector<std::string> &args);
 int payloadCommand(const std::vector<std::string> &args);
+int bundleCommand(const std::vector<std::string> &args);
+int codesignCommand(const std::vector<std::string> &args);
+int serveCommand(const std::vector<std::string> &args);
 
 } // namespace norvale::release

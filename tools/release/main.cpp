@@ -19,7 +19,7 @@ struct Command {
   int (*run)(const std::vector<std::string> &args);
 };
 
-// One row per subcommand; later ones (bundle signing, the update store) are added here.
+// One row per subcommand.
 constexpr Command kCommands[] = {
     {"keygen", "keygen --out DIR", norvale::release::keygenCommand},
     {"sign", "sign --key PRIVATE_KEY_FILE --key-id KEY_ID PAYLOAD.json > manifest.json",
@@ -30,6 +30,10 @@ constexpr Command kCommands[] = {
      "                        [--minimum N --reason TEXT] [--withdraw N --reason TEXT]... --seq N > "
      "payload.json",
      norvale::release::payloadCommand},
+    {"bundle", "bundle --app BUILD/Norvale.app --out DIR", norvale::release::bundleCommand},
+    {"codesign", "codesign --key PRIVATE_KEY_FILE [--key-id KEY_ID] APP_BUNDLE",
+     norvale::release::codesignCommand},
+    {"serve", "serve --root DIR --pki DIR [--port N]", norvale::release::serveCommand},
 };
 
 void printUsage() {
