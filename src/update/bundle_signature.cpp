@@ -202,6 +202,17 @@ void BundleSignature::verify(const QString &bundle, const TrustedKeys &trustedKe
   compareLists(fileList, BundleSignature::fileList(bundle));
 }
 
+InstallerTools::SignatureCheck BundleSignature::asTool(TrustedKeys trustedKeys) {
+  return [trustedKeys](QString bundle) -> QCoro::Task<ToolResult> {
+    try {
+      verify(bundle, trustedKeys);
+      co_return ToolResult{};
+    } catch (const std::exception &refused) {
+      co_return ToolResult{1, {}, QByteArray(refused.what())};
+    }
+  };
+}
+
 BundleSignature::TrustedKeys BundleSignature::builtInKeys() {
   return {{QString::fromUtf8(build::kBundleKeyId), QString::fromUtf8(build::kBundlePublicKey)}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/installer_tools.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -45,6 +47,10 @@ public:
 
   // The bundle-signing key built into this app.
   static TrustedKeys builtInKeys();
+
+  // verify() in the shape of the platform's code signature tool: exit status 0 when the bundle
+  // holds, else 1 with the reason as the first line of the error output.
+  static InstallerTools::SignatureCheck asTool(TrustedKeys trustedKeys);
 };
 
 } // namespace norvale

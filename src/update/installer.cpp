@@ -95,7 +95,7 @@ QCoro::Task<QString> Installer::download(Release release, Progress onProgress) {
   const qint64 size = release.zipSize;
   try {
     auto fetching =
-        fetcher_->get(url, kDownloadLimits, [file, received, size, onProgress](const QByteArray &chunk) {
+        fetcher_->get(url, downloadLimits_, [file, received, size, onProgress](const QByteArray &chunk) {
           *received += chunk.size();
           if (*received > size) {
             throw UpdateException(msg::downloadTooLarge());

@@ -35,6 +35,8 @@ public:
 
   // How long the swap helper waits for the app to end, in rounds of 0.1 s (tests shorten it).
   void setHelperWaitRounds(int rounds) { helperWaitRounds_ = rounds; }
+  // Tests shorten them.
+  void setDownloadLimits(HttpLimits limits) { downloadLimits_ = limits; }
 
 private:
   QCoro::Task<QString> plist(QString plistPath, QString key);
@@ -45,6 +47,7 @@ private:
   std::shared_ptr<InstallerTools> tools_;
   qint64 processId_;
   int helperWaitRounds_;
+  HttpLimits downloadLimits_ = kDownloadLimits;
 };
 
 // The first line of a tool's error output, read as UTF-8 with bad bytes replaced.

@@ -171,7 +171,7 @@ QCoro::Task<QByteArray> Updater::httpGet(QUrl url) {
   }
   auto body = std::make_shared<QByteArray>();
   try {
-    auto fetch = services_.fetcher->get(url, kManifestLimits, [body](const QByteArray &chunk) {
+    auto fetch = services_.fetcher->get(url, settings_.manifestLimits, [body](const QByteArray &chunk) {
       body->append(chunk);
       if (body->size() > kMaxManifestBytes) {
         throw UpdateException(msg::manifestTooLarge());

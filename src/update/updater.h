@@ -42,6 +42,11 @@ class Updater : public QObject, public UpdateSignalSink {
   Q_OBJECT
 
 public:
+  // The manifest is read into memory; anything longer is refused as soon as it is seen.
+  static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+  static constexpr HttpLimits kManifestLimits{std::chrono::seconds(10), std::chrono::seconds(15),
+                                              std::chrono::seconds(15)};
+
   struct Settings {
     AppIdentity identity;
     QUrl manifestUrl;
@@ -50,6 +55,8 @@ public:
     // The resolved path of the running executable.
     QString executablePath;
     qint64 processId = 0;
+    // Tests shorten them.
+    HttpLimits manifestLimits = kManifestLimits;
   };
 
   struct Services {
@@ -59,11 +66,6 @@ public:
     // Ends the process without asking; returns at once.
     std::function<void()> quit;
   };
-
-  // The manifest is read into memory; anything longer is refused as soon as it is seen.
-  static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
-  static constexpr HttpLimits kManifestLimits{std::chrono::seconds(10), std::chrono::seconds(15),
-                                              std::chrono::seconds(15)};
 
   Updater(Settings settings, Services services);
 

@@ -35,15 +35,6 @@ HttpsTrust updateStoreTrust() {
   return trust;
 }
 
-QCoro::Task<ToolResult> checkBundleSignature(QString bundle) {
-  try {
-    BundleSignature::verify(bundle, BundleSignature::builtInKeys());
-    co_return ToolResult{};
-  } catch (const std::exception &refused) {
-    co_return ToolResult{1, {}, QByteArray(refused.what())};
-  }
-}
-
 } // namespace
 
 Updater &Updater::install() {
@@ -51,7 +42,8 @@ Updater &Updater::install() {
   const QString updateDirectory = updateDirFor(identity.bundleId);
   const qint64 processId = QCoreApplication::applicationPid();
   auto fetcher = std::make_shared<QtHttpsFetcher>(updateStoreTrust(), identity.headerValue().toUtf8());
-  std::shared_ptr<InstallerTools> tools = InstallerTools::forThisSystem(checkBundleSignature);
+  std::shared_ptr<InstallerTools> tools =
+      InstallerTools::forThisSystem(BundleSignature::asTool(BundleSignature::builtInKeys()));
 
   Settings settings{identity,
                     QUrl(QString::fromUtf8(build::kUpdateManifestUrl)),
