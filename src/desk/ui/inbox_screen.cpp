@@ -1,5 +1,6 @@
 #include "desk/ui/inbox_screen.h"
 
+#include "desk/state/app_commands.h"
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/format.h"
@@ -58,9 +59,10 @@ QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn styl
 
 } // namespace
 
-InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, std::shared_ptr<Clock> clock, QWidget *parent)
-    : QWidget(parent), store_(store), userCanChange_(userCanChange), clock_(std::move(clock)),
-      wallClock_([] { return QDateTime::currentDateTimeUtc(); }) {
+InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *commands,
+                         std::shared_ptr<Clock> clock, QWidget *parent)
+    : QWidget(parent), store_(store), userCanChange_(userCanChange), commands_(commands),
+      clock_(std::move(clock)), wallClock_([] { return QDateTime::currentDateTimeUtc(); }) {
   setObjectName(QStringLiteral("inbox"));
   useContentBackground(this);
   root_ = new QVBoxLayout(this);
@@ -118,9 +120,15 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, std::shared_ptr<C
   connect(store, &DeskStore::changed, this, &InboxScreen::refresh);
   refresh();
   scheduleAgeRefresh();
+  if (commands_)
+    commands_->bind(Cmd::search, this, [this] { focusSearch(); });
 }
 
-InboxScreen::~InboxScreen() = default;
+InboxScreen::~InboxScreen() {
+  // a newer inbox may have taken the command over already; then this changes nothing
+  if (commands_)
+    commands_->unbind(Cmd::search, this);
+}
 
 void InboxScreen::buildFilterBar(QWidget *bar) {
   auto *flow = new FlowLayout(10, 8, bar);

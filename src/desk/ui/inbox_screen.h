@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace norvale {
 
+class AppCommands;
 class DeskStore;
 class MorvelEmpty;
 class MorvelLabel;
@@ -44,8 +45,9 @@ public:
   using WallClock = std::function<QDateTime()>;
   static constexpr std::chrono::seconds kAgeRefresh{30};
 
-  InboxScreen(DeskStore *store, bool userCanChange, std::shared_ptr<Clock> clock = Clock::system(),
-              QWidget *parent = nullptr);
+  // While the screen exists it is the handler of the find command of `commands` (may be null).
+  InboxScreen(DeskStore *store, bool userCanChange, AppCommands *commands = nullptr,
+              std::shared_ptr<Clock> clock = Clock::system(), QWidget *parent = nullptr);
   ~InboxScreen() override;
 
   // Reads the store again; runs on every change of the store.
@@ -74,6 +76,7 @@ private:
 
   QPointer<DeskStore> store_;
   bool userCanChange_;
+  QPointer<AppCommands> commands_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<ClockTimer> ageTimer_;
   WallClock wallClock_;

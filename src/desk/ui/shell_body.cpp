@@ -3,6 +3,8 @@
 #include "desk/state/desk_store.h"
 #include "desk/state/watch_controller.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/groups_screen.h"
+#include "desk/ui/inbox_screen.h"
 #include "desk/ui/milestones.h"
 #include "desk/ui/no_role_screen.h"
 #include "desk/ui/shell_footer.h"
@@ -137,11 +139,10 @@ void ShellBody::showSection(Section section) {
 }
 
 QWidget *ShellBody::makeSectionScreen(Section section) {
-  // Stand-ins until the inbox and the group overview are plugged in here.
-  const bool groups = section == Section::groups;
-  auto *screen = new MorvelEmpty(groups ? shellmessages::byGroup() : shellmessages::inbox());
-  screen->setObjectName(groups ? QStringLiteral("groups-placeholder") : QStringLiteral("inbox-placeholder"));
-  return screen;
+  if (section == Section::groups) {
+    return new GroupsScreen(store_, [navigation = context_.navigation] { navigation->go(Section::inbox); });
+  }
+  return new InboxScreen(store_, workspace_->user().canChange, context_.commands);
 }
 
 } // namespace norvale

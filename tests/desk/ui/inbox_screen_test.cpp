@@ -3,6 +3,7 @@
 // opening and closing the detail, and the keyboard road from the search field to a ticket.
 #include "desk/ui/inbox_screen.h"
 
+#include "desk/state/app_commands.h"
 #include "desk/ui/state_badge.h"
 #include "desk/ui/subject_cell.h"
 #include "desk/ui/ticket_detail.h"
@@ -234,7 +235,7 @@ private Q_SLOTS:
     desk->load({ticket("N1", TICKET_STATE_NEW, "Harbor", 0)});
     auto clock = std::make_shared<test::FakeClock>();
     QDateTime now = kNow;
-    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, clock);
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, nullptr, clock);
     inbox->setWallClock([&now] { return now; });
     inbox->show();
     QCOMPARE(cellText("N1", 7), QStringLiteral("open 10 min"));
@@ -351,6 +352,24 @@ private Q_SLOTS:
     inbox->focusSearch();
     typeKey(inbox->searchField()->lineEdit(), Qt::Key_Tab);
     QVERIFY(inbox->table()->hasFocus());
+  }
+
+  void findCommandBelongsToTheInboxOnScreen() {
+    AppCommands commands;
+    loadSmallDesk();
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, &commands);
+    inbox->show();
+    inbox->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(inbox.get()));
+    QVERIFY(commands.run(Cmd::search));
+    QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
+
+    // the inbox that replaces this one takes the command over, and the old one leaving keeps it
+    auto next = std::make_unique<InboxScreen>(desk->store.get(), true, &commands);
+    inbox.reset();
+    QVERIFY(commands.isBound(Cmd::search));
+    next.reset();
+    QVERIFY(!commands.run(Cmd::search));
   }
 
   void pushMovesTheTicketInTheListAndTheOpenDetail() {

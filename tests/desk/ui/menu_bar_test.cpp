@@ -5,17 +5,19 @@
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/ui/desk_app.h"
+#include "desk/ui/inbox_screen.h"
 #include "desk/ui/menu_bar.h"
 #include "desk/ui/root.h"
+#include "kit/morvel_search_field.h"
 #include "ui_session_rig.h"
 #include "update/app_identity.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 using namespace norvale;
 using test::settle;
@@ -127,32 +129,23 @@ private Q_SLOTS:
     QCOMPARE(api->calls(QStringLiteral("listGroups")).size(), size_t(2));
   }
 
-  void findReachesAnInboxBuiltAfterTheItemWasChosen() {
+  // The inbox is built when the navigation turns to it and takes the command over then; the retry
+  // for an inbox built a turn later is covered with the command bus itself.
+  void findFromTheGroupOverviewFocusesTheInboxSearch() {
     Desk desk;
     desk.signIn();
     Navigation *navigation = desk.app->navigation();
-    AppCommands *commands = desk.app->commands();
     navigation->go(Section::groups);
-    int searches = 0;
-    QObject inbox;
-    // Like the inbox: it binds its handler once it has been built, after the navigation changed.
-    QObject::connect(navigation, &Navigation::changed, &inbox, [&] {
-      if (navigation->section() == Section::inbox) {
-        QTimer::singleShot(0, &inbox, [&] { commands->bind(Cmd::search, &inbox, [&] { ++searches; }); });
-      }
-    });
+    settle();
+    desk.app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(desk.app.get()));
 
     desk.item(QStringLiteral("Find"))->trigger();
+    settle();
     QCOMPARE(navigation->section(), Section::inbox);
-    QCOMPARE(searches, 0);
-    settle();
-    QCOMPARE(searches, 1);
-
-    // With the inbox on screen the search runs at once, and only once.
-    desk.item(QStringLiteral("Find"))->trigger();
-    QCOMPARE(searches, 2);
-    settle();
-    QCOMPARE(searches, 2);
+    auto *inbox = desk.app->findChild<InboxScreen *>();
+    QVERIFY(inbox);
+    QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
   }
 
   void aboutOpensADialogWithTheVersion() {

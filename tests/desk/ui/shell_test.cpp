@@ -7,6 +7,8 @@
 #include "desk/state/watch_controller.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/desk_app.h"
+#include "desk/ui/groups_screen.h"
+#include "desk/ui/inbox_screen.h"
 #include "desk/ui/no_role_screen.h"
 #include "desk/ui/root.h"
 #include "desk/ui/shell.h"
@@ -145,14 +147,14 @@ private Q_SLOTS:
   void theSidebarChoosesTheSectionAndHidesWithItsFooter() {
     SignedInDesk desk;
     ShellBody *body = desk.body();
-    QCOMPARE(body->sectionScreen()->objectName(), QStringLiteral("inbox-placeholder"));
+    QCOMPARE(body->sectionScreen()->objectName(), QStringLiteral("inbox"));
 
     QTest::mouseClick(body->sidebar()->row(QStringLiteral("groups")), Qt::LeftButton);
     QCOMPARE(desk.app->navigation()->section(), Section::groups);
     QCOMPARE(body->sidebar()->selected(), QStringLiteral("groups"));
     settle();
-    QCOMPARE(body->sectionScreen()->objectName(), QStringLiteral("groups-placeholder"));
-    QVERIFY(!byKey(desk.app.get(), QStringLiteral("inbox-placeholder")));
+    QCOMPARE(body->sectionScreen()->objectName(), QStringLiteral("groups"));
+    QVERIFY(!byKey(desk.app.get(), QStringLiteral("inbox")));
 
     desk.app->navigation()->toggleSidebar();
     QVERIFY(!body->splitView()->showSidebar());
@@ -191,6 +193,23 @@ private Q_SLOTS:
         ->fail(ApiError(14, QStringLiteral("Cannot reach the server (down).")));
     settle();
     QVERIFY(!loadError->isVisible());
+  }
+
+  void aGroupCountOpensTheInboxOnThatGroupAndState() {
+    SignedInDesk desk;
+    morvel::care::v1::Ticket routed =
+        test::makeTicket("T2", morvel::care::v1::TICKET_STATE_WAITING_FOR_TENANT);
+    routed.set_group("g9");
+    desk.goLive({test::makeTicket("T1"), routed});
+    desk.app->navigation()->go(Section::groups);
+    settle();
+    QTest::mouseClick(byKey(desk.app.get(), QStringLiteral("group-g9-waiting")), Qt::LeftButton);
+    settle();
+    QCOMPARE(desk.app->navigation()->section(), Section::inbox);
+    auto *inbox = qobject_cast<InboxScreen *>(desk.body()->sectionScreen());
+    QVERIFY(inbox);
+    QCOMPARE(inbox->table()->rowCount(), 1);
+    QCOMPARE(inbox->table()->keyAt(0), QStringLiteral("T2"));
   }
 
   void withoutADeskRoleTheNoRoleScreenStandsInForTheDesk() {
