@@ -134,8 +134,9 @@ private Q_SLOTS:
     QVERIFY(route.button("route-submit")->isActive());
     QVERIFY(route.button("route-cancel")->isActive());
 
-    // The next submit clears the old error while it waits.
-    QTest::mouseClick(route.button("route-submit"), Qt::LeftButton);
+    // Return in the person field sends again, as a dialog's default button does; the old error goes
+    // while it waits.
+    QTest::keyClick(route.field("route-assignee")->editor(), Qt::Key_Return);
     QVERIFY(desk.change(QStringLiteral("routeTicket")));
     QCOMPARE(route.shownError(), std::nullopt);
   }
