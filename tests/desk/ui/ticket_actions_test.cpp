@@ -15,6 +15,7 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTest>
 
@@ -44,6 +45,24 @@ struct Bar {
 
   QPointer<TicketActions> view;
 };
+
+// What a screen reader announces for each control that the keyboard can reach under `root`, by key
+// (the key of the nearest named ancestor for an editor inside a kit field).
+QMap<QString, QString> spokenNames(QWidget *root) {
+  QMap<QString, QString> names;
+  for (QWidget *w : root->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(root) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) {
+      continue;
+    }
+    QString key;
+    for (QWidget *up = w; up && key.isEmpty(); up = up->parentWidget()) {
+      key = up->objectName();
+    }
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(w);
+    names.insert(key, spoken ? spoken->text(QAccessible::Name) : QString());
+  }
+  return names;
+}
 
 // One key to whatever holds the keyboard focus, as the user types it.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -452,6 +471,34 @@ private Q_SLOTS:
     press(Qt::Key_Escape);
     QTRY_VERIFY(desk.window->layers().isEmpty());
     QCOMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+  }
+
+  void everyControlHasAName() {
+    ActionFixture desk;
+    Bar bar(desk);
+    bar.chooseKind(1);
+    QMap<QString, QString> expected{{"act-route", "Route…"},
+                                    {"act-state", "Set state…"},
+                                    {"note-text", "Note"},
+                                    {"note-kind", "Note kind"},
+                                    {"act-note", "Add note"}};
+    QCOMPARE(spokenNames(bar.view), expected);
+
+    QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
+    expected = {{"route-group", "Group"},   {"route-assignee", "Person"}, {"route-note", "Note"},
+                {"route-cancel", "Cancel"}, {"route-submit", "Route"},    {"morvel-sheet-layer", "Close"}};
+    QCOMPARE(spokenNames(desk.window->topLayer()), expected);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(desk.window->layers().isEmpty());
+
+    desk.held.set_state(TICKET_STATE_RESOLVED);
+    desk.store->applyTicket(desk.changed());
+    drainEvents();
+    QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
+    expected = {{"state-select", "State"}, {"state-resolution", "Resolution"},
+                {"state-note", "Note"},    {"state-cancel", "Cancel"},
+                {"state-submit", "Save"},  {"morvel-sheet-layer", "Close"}};
+    QCOMPARE(spokenNames(desk.window->topLayer()), expected);
   }
 };
 
