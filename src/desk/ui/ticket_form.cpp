@@ -17,7 +17,6 @@ void nameControl(QWidget *control, const QString &name, const QString &descripti
 }
 
 MorvelFormRow *addFormRow(QVBoxLayout *form, const QString &label, QWidget *control, const QString &hint) {
-  nameControl(control, label, hint);
   auto *row = new MorvelFormRow(label, control, hint, kSheetLabelWidth);
   form->addWidget(row);
   return row;

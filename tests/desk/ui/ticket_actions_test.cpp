@@ -258,7 +258,7 @@ private Q_SLOTS:
       } else if (how == QLatin1String("escape")) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
       } else {
-        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(5, 5));
       }
       QTRY_VERIFY(desk.window->layers().isEmpty());
       drainEvents();
@@ -485,19 +485,24 @@ private Q_SLOTS:
     QCOMPARE(spokenNames(bar.view), expected);
 
     QTest::mouseClick(bar.button("act-route"), Qt::LeftButton);
-    expected = {{"route-group", "Group"},   {"route-assignee", "Person"}, {"route-note", "Note"},
-                {"route-cancel", "Cancel"}, {"route-submit", "Route"},    {"morvel-sheet-layer", "Close"}};
+    expected = {{"route-group", "Group"},
+                {"route-assignee", "Person"},
+                {"route-note", "Note"},
+                {"route-cancel", "Cancel"},
+                {"route-submit", "Route"}};
     QCOMPARE(spokenNames(desk.window->topLayer()), expected);
-    press(Qt::Key_Escape);
+    QTest::mouseClick(byKey<MorvelButton>(desk.window.get(), QStringLiteral("route-cancel")), Qt::LeftButton);
     QTRY_VERIFY(desk.window->layers().isEmpty());
 
     desk.held.set_state(TICKET_STATE_RESOLVED);
     desk.store->applyTicket(desk.changed());
     drainEvents();
     QTest::mouseClick(bar.button("act-state"), Qt::LeftButton);
-    expected = {{"state-select", "State"}, {"state-resolution", "Resolution"},
-                {"state-note", "Note"},    {"state-cancel", "Cancel"},
-                {"state-submit", "Save"},  {"morvel-sheet-layer", "Close"}};
+    expected = {{"state-select", "State"},
+                {"state-resolution", "Resolution"},
+                {"state-note", "Note"},
+                {"state-cancel", "Cancel"},
+                {"state-submit", "Save"}};
     QCOMPARE(spokenNames(desk.window->topLayer()), expected);
   }
 };
