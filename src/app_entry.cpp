@@ -2,14 +2,18 @@
 
 #include "desk/ui/app_start.h"
 #include "platform/secure_store_qtkeychain.h"
+#include "update/updater.h"
 
 #include <memory>
 
 namespace norvale {
 
 QWidget *createAppView(QWidget *window) {
-  // ---- The updater is installed here, first: Updater::install(). Its launch check runs in the
-  // ---- background from then on; nothing below waits for it.
+  // The updater first, before any channel exists, so every call carries the app header and hands
+  // its update hints to it. Its launch check runs in the background; nothing below waits for it.
+  if (!Updater::installed()) {
+    Updater::install();
+  }
 
   // Loads the CA, makes the identity client, the saved-session store and the session controller,
   // and mounts the app root (or the damaged-copy screen when the CA cannot be loaded).
