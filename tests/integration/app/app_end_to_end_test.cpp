@@ -1,27 +1,35 @@
 // The app as a user meets it, against a real norvale-deskd over TLS and the real Secret Service:
 // sign in with user name, password and code, see the desk go live, quit and start again straight
 // into the desk, sign out; and a session that another client ends brings the app back to the
-// sign-in screen with nothing left in the keychain. Run through with-secret-service.
+// sign-in screen with nothing left in the keychain; against the simulated desk, the inbox and the
+// open detail follow server changes without a click, and a group count opens its tickets. Run
+// through with-secret-service.
 #include "desk/api/desk_api_factory.h"
+#include "desk/api/grpc_desk_api.h"
 #include "desk/state/desk_store.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/session_controller.h"
+#include "desk/state/state_filter.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/app_start.h"
 #include "desk/ui/desk_app.h"
+#include "desk/ui/inbox_screen.h"
 #include "desk/ui/login_screen.h"
 #include "desk/ui/root.h"
 #include "deskd_fixture.h"
-#include "rpc/endpoint.h"
 #include "identity/identity_sign_in.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_sidebar.h"
+#include "kit/morvel_table.h"
 #include "kit/morvel_text_field.h"
 #include "platform/secure_store_qtkeychain.h"
+#include "rpc/endpoint.h"
 #include "task_helpers.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -44,14 +52,14 @@ class AppEndToEndTest : public QObject {
 
   // The build's start-up parts, pointed at this server's ports (the build's endpoints name the
   // usual ones) and its CA. The saved session lives in the registered secure store, as in the app.
-  AppParts parts() const {
+  static AppParts parts(const test::DeskdFixture &deskd) {
     AppParts parts = AppParts::ofThisBuild();
-    const QByteArray ca = deskd_.caCertificate();
+    const QByteArray ca = deskd.caCertificate();
     parts.loadCa = [ca]() -> QCoro::Task<QByteArray> { co_return ca; };
-    const Endpoint identity{deskd_.host(), deskd_.identityPort(), QStringLiteral("keyvane.norvale.test"),
+    const Endpoint identity{deskd.host(), deskd.identityPort(), QStringLiteral("keyvane.norvale.test"),
                             false};
     parts.identity = [identity](const QByteArray &ca) { return IdentitySignIn::grpc(ca, identity); };
-    const Endpoint desk{deskd_.host(), deskd_.deskPort(), QStringLiteral("desk.norvale.test"), false};
+    const Endpoint desk{deskd.host(), deskd.deskPort(), QStringLiteral("desk.norvale.test"), false};
     parts.deskApis = [desk](const QByteArray &ca) -> DeskApiFactory {
       return [real = grpcDeskApiFactory(ca), desk](const Endpoint &, std::function<void()> onExpired) {
         return real(desk, std::move(onExpired));
@@ -60,8 +68,9 @@ class AppEndToEndTest : public QObject {
     return parts;
   }
 
-  std::unique_ptr<AppStart> launch() const {
-    auto app = std::make_unique<AppStart>(parts());
+  std::unique_ptr<AppStart> launch() const { return launch(deskd_); }
+  static std::unique_ptr<AppStart> launch(const test::DeskdFixture &deskd) {
+    auto app = std::make_unique<AppStart>(parts(deskd));
     app->resize(1320, 820);
     app->show();
     return app;
@@ -75,7 +84,8 @@ class AppEndToEndTest : public QObject {
   std::optional<SavedSession> saved() const { return test::await(KeychainSessionStore(keychain_).read()); }
 
   // Types into the sign-in form as a user would, code row included when the service asks for it.
-  void signIn(AppStart &app, const test::DeskdAccount &account) {
+  void signIn(AppStart &app, const test::DeskdAccount &account) { signIn(app, account, deskd_); }
+  static void signIn(AppStart &app, const test::DeskdAccount &account, const test::DeskdFixture &deskd) {
     QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::signIn, kPatience);
     auto *login = qobject_cast<LoginScreen *>(app.app()->root()->current());
     QVERIFY(login);
@@ -86,7 +96,7 @@ class AppEndToEndTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(login->codeField(), kPatience);
     QCOMPARE(login->error(),
              std::optional<QString>(QStringLiteral("Enter the six-digit code from your authenticator.")));
-    const QString code = deskd_.totp(account.username);
+    const QString code = deskd.totp(account.username);
     QVERIFY(!code.isEmpty());
     QTest::keyClicks(login->codeField()->editor(), code);
     QTest::keyClick(login->codeField()->editor(), Qt::Key_Return);
@@ -94,7 +104,7 @@ class AppEndToEndTest : public QObject {
   }
 
   // The footer says "Live" and the inbox item carries the desk's count of new tickets.
-  void seeTheDeskLive(AppStart &app) {
+  static void seeTheDeskLive(AppStart &app) {
     QTRY_COMPARE_WITH_TIMEOUT(text(&app, QStringLiteral("watch-status")), QStringLiteral("Live"), kPatience);
     DeskStore *store = app.app()->session()->workspace()->store();
     QTRY_VERIFY_WITH_TIMEOUT(store->loaded(), kPatience);
@@ -168,6 +178,94 @@ private Q_SLOTS:
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->message(), QStringLiteral("Your session ended. Sign in again."));
     QCOMPARE(saved(), std::nullopt);
+  }
+
+  void theSimulatedDeskShowsChangesWithoutAClick() {
+    // A server of its own: the simulated colleagues change tickets while the test runs.
+    test::DeskdFixture simulated;
+    QVERIFY2(simulated.start({QStringLiteral("--simulate"), QStringLiteral("--seed"), QStringLiteral("18")}),
+             qPrintable(simulated.error()));
+    const test::DeskdAccount dana = simulated.account(QStringLiteral("dispatcher"));
+    auto app = launch(simulated);
+    signIn(*app, dana, simulated);
+    seeTheDeskLive(*app);
+    DeskStore *store = app->app()->session()->workspace()->store();
+
+    // The demo desk is larger than one page: the inbox lists the first page and says so.
+    auto *inbox = app->findChild<InboxScreen *>();
+    QVERIFY(inbox && inbox->isVisible());
+    InboxScreen::TicketTable *table = inbox->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, kPatience);
+    QCOMPARE(int(store->tickets().size()), DeskStore::kPageSize);
+    QVERIFY(store->total() > DeskStore::kPageSize);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        text(app.get(), QStringLiteral("count-line")),
+        QStringLiteral("Showing %1 of %2 tickets.").arg(int(store->tickets().size())).arg(store->total()),
+        kPatience);
+    QVERIFY(app->findChild<QWidget *>(QStringLiteral("row-") + table->keyAt(0)));
+
+    // Open the last ticket of the inbox; not new tickets come newest change first, so a change
+    // moves it up.
+    const int lastIndex = table->rowCount() - 1;
+    const QString id = table->keyAt(lastIndex);
+    QVERIFY(store->tickets().find(id.toStdString())->state() != morvel::care::v1::TICKET_STATE_NEW);
+    table->reveal(lastIndex);
+    QTest::mouseClick(table->rowWidget(lastIndex), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(store->detail() && store->detail()->id() == id.toStdString(), kPatience);
+    QVERIFY(inbox->detail());
+
+    // A colleague adds a note through a desk session of their own.
+    GrpcDeskApi colleague(
+        simulated.caCertificate(),
+        Endpoint{simulated.host(), simulated.deskPort(), QStringLiteral("desk.norvale.test"), false}, [] {});
+    colleague.setToken(simulated.tokens(dana.username, 1).value(0));
+    QVERIFY(colleague.token() && !colleague.token()->isEmpty());
+    const morvel::care::v1::Ticket before = test::await(colleague.getTicket(id));
+    morvel::care::v1::AddNoteRequest note;
+    note.set_id(before.id());
+    note.set_text("Swapped the line card in the street cabinet.");
+    note.set_expectedversion(before.version());
+    QVERIFY(test::await(colleague.addNote(note)).version() > before.version());
+
+    // The open detail shows the note and the row has moved up, still selected: no click needed.
+    const auto showsNote = [&] {
+      const TicketDetail *detail = inbox->detail();
+      if (!detail)
+        return false;
+      for (const QLabel *label : detail->findChildren<QLabel *>(QStringLiteral("event-text"))) {
+        if (label->isVisibleTo(detail) && label->text() == QString::fromStdString(note.text()))
+          return true;
+      }
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsNote(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(table->indexOfKey(id) >= 0 && table->indexOfKey(id) < lastIndex, kPatience);
+    QCOMPARE(table->selected(), QSet<QString>{id});
+
+    // A group's count in the overview opens the inbox on that group and state.
+    // (a group with waiting tickets, so that the inbox has rows to check)
+    QString group;
+    for (const TicketPtr &ticket : store->all()) {
+      if (!ticket->group().empty() && StateFilter(StateFilter::waiting).matches(ticket->state()))
+        group = QString::fromStdString(ticket->group());
+    }
+    QVERIFY(!group.isEmpty());
+    auto *groupsItem = app->findChild<QWidget *>(QStringLiteral("sidebar-groups"));
+    QVERIFY(groupsItem);
+    QTest::mouseClick(groupsItem, Qt::LeftButton);
+    const QString cellKey = QStringLiteral("group-") + group + QStringLiteral("-waiting");
+    QTRY_VERIFY_WITH_TIMEOUT(app->findChild<QAbstractButton *>(cellKey), kPatience);
+    auto *cell = app->findChild<QAbstractButton *>(cellKey);
+    QTRY_VERIFY_WITH_TIMEOUT(cell->isVisible(), kPatience);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT((inbox = app->findChild<InboxScreen *>()) && inbox->isVisible(), kPatience);
+    QCOMPARE(store->groupId(), group);
+    QCOMPARE(StateFilter::Value(store->state()), StateFilter::waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(inbox->table()->rowCount() > 0, kPatience);
+    for (const TicketPtr &ticket : store->visible()) {
+      QCOMPARE(QString::fromStdString(ticket->group()), group);
+      QVERIFY(StateFilter(StateFilter::waiting).matches(ticket->state()));
+    }
   }
 };
 
