@@ -2,6 +2,7 @@
 
 #include "identity/grpc_identity_transport.h"
 #include "identity/identity_channel.h"
+#include "identity/identity_log.h"
 #include "rpc/grpc_error.h"
 #include "rpc/grpc_status_text.h"
 
@@ -57,8 +58,11 @@ QCoro::Task<IdentityResult> IdentitySignIn::login(QString username, QString pass
   if (response.mustchangepassword() || response.needsenrolment()) {
     try {
       co_await transport->logout(QString::fromStdString(response.token()));
-    } catch (...) {
+    } catch (const std::exception &error) {
       // The token would lapse anyway; the account's state is what the user must learn about.
+      qCWarning(identityLog) << "Ending the token of an unfinished account failed:" << error.what();
+    } catch (...) {
+      qCWarning(identityLog) << "Ending the token of an unfinished account failed.";
     }
     co_return IdentityRestricted{};
   }
@@ -71,8 +75,11 @@ QCoro::Task<void> IdentitySignIn::logout(QString token) {
   const std::shared_ptr<IdentityTransport> transport = transport_;
   try {
     co_await transport->logout(std::move(token));
-  } catch (...) {
+  } catch (const std::exception &error) {
     // Signing out goes on regardless; the token lapses on its own.
+    qCWarning(identityLog) << "Ending the token failed:" << error.what();
+  } catch (...) {
+    qCWarning(identityLog) << "Ending the token failed.";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/secure_store_qtkeychain.h"
 
+#include "platform/platform_log.h"
+
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -27,6 +29,10 @@ void configure(QKeychain::Job &job, const QString &key) {
 QCoro::Task<bool> finishWithin(QKeychain::Job *job, std::chrono::milliseconds limit) {
   QTimer::singleShot(0, job, &QKeychain::Job::start);
   const auto finished = co_await qCoro(job, &QKeychain::Job::finished, limit);
+  if (!finished) {
+    qCWarning(platformLog) << "A secure store job did not finish within" << limit.count()
+                           << "ms; it is left to finish on its own.";
+  }
   co_return finished.has_value();
 }
 

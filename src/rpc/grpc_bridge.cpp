@@ -1,5 +1,7 @@
 #include "rpc/grpc_bridge.h"
 
+#include "rpc/rpc_log.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -8,9 +10,13 @@
 namespace norvale {
 
 void postToUiThread(std::function<void()> step) {
-  if (QCoreApplication *app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app == nullptr) {
+    // Whoever waits for this step would wait forever; say so rather than lose it quietly.
+    qCCritical(rpcLog) << "A result for the UI thread was dropped: there is no application object.";
+    return;
   }
+  QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
 }
 
 namespace {

@@ -25,7 +25,7 @@
 namespace norvale {
 
 // Runs the step on the UI thread (the application's thread) after the events already queued there.
-// Without an application object the step is dropped.
+// Without an application object the step cannot run: it is dropped with a critical log entry.
 void postToUiThread(std::function<void()> step);
 
 GrpcError toGrpcError(const grpc::Status &status);

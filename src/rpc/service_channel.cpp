@@ -1,5 +1,7 @@
 #include "rpc/service_channel.h"
 
+#include "rpc/ca_certificates.h"
+
 #include "update/app_identity.h"
 
 #include <grpcpp/security/credentials.h>
@@ -58,8 +60,10 @@ std::shared_ptr<UpdateChannel> createServiceChannel(const Endpoint &endpoint, co
   if (endpoint.insecure) {
     credentials = grpc::InsecureChannelCredentials();
   } else {
+    // Given roots replace the system's: only the CA bytes are trusted. Empty roots would mean the
+    // system's, so bytes without a certificate are refused here, before grpc sees them.
+    checkCaCertificates(ca);
     grpc::SslCredentialsOptions options;
-    // Given roots replace the system's: only the CA bytes are trusted.
     options.pem_root_certs = ca.toStdString();
     credentials = grpc::SslCredentials(options);
   }

@@ -30,6 +30,7 @@ grpc::ChannelArguments channelArguments(const Endpoint &endpoint, const ChannelS
 
 // A lazily connecting channel to the endpoint that trusts only the certificates in the CA bytes
 // (all of them, when there are several) and checks the server against the endpoint's authority.
+// Fails with CaCertificateError when a TLS endpoint gets CA bytes without a usable certificate.
 std::shared_ptr<UpdateChannel>
 createServiceChannel(const Endpoint &endpoint, const QByteArray &ca, const ChannelSettings &settings = {},
                      UpdateChannel::UpdaterSource updaterSource = UpdateChannel::defaultSink);

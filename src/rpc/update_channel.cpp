@@ -1,12 +1,10 @@
 #include "rpc/update_channel.h"
 
 #include "rpc/callback_queue.h"
+#include "rpc/grpc_bridge.h"
 #include "update/app_identity.h"
 #include "update/installed_updater.h"
 #include "update/server_signals.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/support/client_interceptor.h>
@@ -29,20 +27,24 @@ QMap<QString, QString> toMap(const std::multimap<grpc::string_ref, grpc::string_
   return map;
 }
 
-// Hands non-empty signals to the updater on the UI thread; interceptors run on gRPC's threads.
-void deliver(const std::shared_ptr<UpdateSignalSink> &updater, const QMap<QString, QString> &metadata) {
+// Hands non-empty signals to the updater on the UI thread; interceptors run on gRPC's threads. The
+// updater is held weakly all the way: it is only ever destroyed where it was made, on the UI thread,
+// and an updater uninstalled meanwhile hears nothing.
+void deliver(const std::weak_ptr<UpdateSignalSink> &updater, const QMap<QString, QString> &metadata) {
   const ServerSignals serverSignals = ServerSignals::fromMetadata(metadata);
-  QCoreApplication *app = QCoreApplication::instance();
-  if (serverSignals.isEmpty() || app == nullptr) {
+  if (serverSignals.isEmpty()) {
     return;
   }
-  QMetaObject::invokeMethod(
-      app, [updater, serverSignals] { updater->noteSignals(serverSignals); }, Qt::QueuedConnection);
+  postToUiThread([updater, serverSignals] {
+    if (const std::shared_ptr<UpdateSignalSink> alive = updater.lock()) {
+      alive->noteSignals(serverSignals);
+    }
+  });
 }
 
 class SignalInterceptor : public grpc::experimental::Interceptor {
 public:
-  SignalInterceptor(std::shared_ptr<UpdateSignalSink> updater, std::string header)
+  SignalInterceptor(std::weak_ptr<UpdateSignalSink> updater, std::string header)
       : updater_(std::move(updater)), header_(std::move(header)) {}
 
   void Intercept(grpc::experimental::InterceptorBatchMethods *methods) override {
@@ -68,7 +70,7 @@ public:
   }
 
 private:
-  std::shared_ptr<UpdateSignalSink> updater_;
+  std::weak_ptr<UpdateSignalSink> updater_;
   std::string header_;
 };
 
@@ -78,11 +80,11 @@ public:
 
   // Asked once per call, on the thread that starts it: no updater, no interceptor.
   grpc::experimental::Interceptor *CreateClientInterceptor(grpc::experimental::ClientRpcInfo *) override {
-    std::shared_ptr<UpdateSignalSink> updater = source_ ? source_() : nullptr;
+    const std::shared_ptr<UpdateSignalSink> updater = source_ ? source_() : nullptr;
     if (!updater) {
       return nullptr;
     }
-    return new SignalInterceptor(std::move(updater), AppIdentity::current().headerValue().toStdString());
+    return new SignalInterceptor(updater, AppIdentity::current().headerValue().toStdString());
   }
 
 private:

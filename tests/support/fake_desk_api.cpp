@@ -47,6 +47,11 @@ void FakeWatch::pushResync() {
   push(std::move(event));
 }
 
+void FakeWatch::pushUncancellable(DeskEvent event) {
+  add(std::move(event));
+  uncancellable_ = items_.size();
+}
+
 void FakeWatch::end() {
   add(End{});
 }
@@ -61,7 +66,8 @@ void FakeWatch::cancel() {
     return;
   }
   // Events not yet read are lost with the call, as on the wire.
-  items_.clear();
+  items_.resize(std::min(uncancellable_, items_.size()));
+  uncancellable_ = 0;
   add(ApiError(1, QStringLiteral("CANCELLED")));
 }
 
@@ -81,6 +87,7 @@ QCoro::Task<std::optional<DeskEvent>> FakeWatch::next(std::shared_ptr<FakeWatch>
   }
   DeskEvent event = std::move(std::get<DeskEvent>(front));
   self->items_.pop_front();
+  self->uncancellable_ = self->uncancellable_ > 0 ? self->uncancellable_ - 1 : 0;
   co_return event;
 }
 

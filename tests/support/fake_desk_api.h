@@ -92,6 +92,9 @@ public:
   void push(morvel::care::v1::DeskEvent event);
   void pushTicket(const morvel::care::v1::Ticket &ticket);
   void pushResync();
+  // An event the transport has already taken in when the call is cancelled: unlike the others it
+  // is still read after the cancel, before the cancellation itself.
+  void pushUncancellable(morvel::care::v1::DeskEvent event);
   // The service closes the call normally.
   void end();
   // The call fails.
@@ -111,6 +114,8 @@ private:
   void add(Item item);
 
   std::deque<Item> items_;
+  // How many items at the front of items_ a cancel keeps.
+  size_t uncancellable_ = 0;
   std::shared_ptr<FakeWakeUp> wakeUp_;
   bool terminated_ = false;
   bool cancelled_ = false;

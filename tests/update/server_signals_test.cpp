@@ -52,9 +52,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("message");
     QTest::addColumn<std::optional<QString>>("expected");
-    QTest::newRow("percent-encoded text")
+    // "grpc-message" reaches us decoded once already: what looks like an escape is the text itself.
+    QTest::newRow("escapes are text")
         << "9"
-        << "app-update-required:%20Please%20update" << std::optional<QString>("Please update");
+        << "app-update-required:%20Please%20update" << std::optional<QString>("%20Please%20update");
     QTest::newRow("plain text") << "9"
                                 << "app-update-required: Please update"
                                 << std::optional<QString>("Please update");
@@ -62,15 +63,11 @@ private Q_SLOTS:
                                   << "app-update-required:" << std::optional<QString>("");
     QTest::newRow("leading blanks") << "9"
                                     << "  app-update-required: x " << std::optional<QString>("x");
-    QTest::newRow("encoded utf-8") << "9"
-                                   << "app-update-required:%20Bitte%20%C3%BCberpr%C3%BCfen"
-                                   << std::optional<QString>(QStringLiteral("Bitte überprüfen"));
-    QTest::newRow("broken escape kept as received")
-        << "9"
-        << "app-update-required: 100%" << std::optional<QString>("100%");
-    QTest::newRow("escape of invalid utf-8 kept as received")
-        << "9"
-        << "app-update-required: %FF" << std::optional<QString>("%FF");
+    QTest::newRow("utf-8") << "9" << QStringLiteral("app-update-required: Bitte überprüfen")
+                           << std::optional<QString>(QStringLiteral("Bitte überprüfen"));
+    QTest::newRow("percent sign") << "9"
+                                  << "app-update-required: 100%25 sure"
+                                  << std::optional<QString>("100%25 sure");
     QTest::newRow("other message") << "9"
                                    << "account not set up" << std::optional<QString>();
     QTest::newRow("prefix not at start") << "9"

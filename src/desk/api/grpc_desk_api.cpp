@@ -2,6 +2,7 @@
 
 #include "desk/api/api_error.h"
 #include "desk/api/care_channel.h"
+#include "desk/api/desk_api_log.h"
 #include "desk/api/grpc_desk_event_stream.h"
 #include "rpc/grpc_bridge.h"
 
@@ -22,7 +23,7 @@ template <class Request, class Reply> struct DeskCall {
   std::shared_ptr<UnaryCall<Request, Reply>> call = std::make_shared<UnaryCall<Request, Reply>>();
   std::shared_ptr<Stub> stub;
   bool tokened = false;
-  std::function<void()> onExpired;
+  std::shared_ptr<std::function<void()>> onExpired;
 };
 
 template <class Request, class Reply>
@@ -46,8 +47,10 @@ QCoro::Task<Reply> run(DeskCall<Request, Reply> desk,
     failure = std::current_exception();
   }
   const ApiError error = ApiError::from(failure);
-  if (error.code() == grpc::StatusCode::UNAUTHENTICATED && desk.tokened && desk.onExpired) {
-    desk.onExpired();
+  // Read now, not at the start: an api closed meanwhile has emptied it.
+  if (error.code() == grpc::StatusCode::UNAUTHENTICATED && desk.tokened && *desk.onExpired) {
+    const std::function<void()> onExpired = *desk.onExpired;
+    onExpired();
   }
   throw error;
 }
@@ -65,7 +68,8 @@ GrpcDeskApi::GrpcDeskApi(const QByteArray &ca, const Endpoint &endpoint, std::fu
 
 GrpcDeskApi::GrpcDeskApi(std::shared_ptr<UpdateChannel> channel, std::function<void()> onExpired,
                          std::chrono::milliseconds callDeadline)
-    : channel_(std::move(channel)), onExpired_(std::move(onExpired)), callDeadline_(callDeadline) {}
+    : channel_(std::move(channel)), onExpired_(std::make_shared<std::function<void()>>(std::move(onExpired))),
+      callDeadline_(callDeadline) {}
 
 GrpcDeskApi::~GrpcDeskApi() = default;
 
@@ -76,6 +80,11 @@ std::shared_ptr<Stub> GrpcDeskApi::stub() {
     stub_ = current ? std::shared_ptr<Stub>(DeskService::NewStub(current)) : nullptr;
   }
   return stub_;
+}
+
+void GrpcDeskApi::track(const std::shared_ptr<grpc::ClientContext> &context) {
+  std::erase_if(running_, [](const std::weak_ptr<grpc::ClientContext> &call) { return call.expired(); });
+  running_.push_back(context);
 }
 
 template <class Request, class Reply, class Method>
@@ -90,6 +99,8 @@ QCoro::Task<Reply> GrpcDeskApi::unary(Request request, Method method) {
   if (token()) {
     desk.call->context.AddMetadata("authorization", "Bearer " + token()->toStdString());
   }
+  // The context lives exactly as long as the call's state.
+  track(std::shared_ptr<grpc::ClientContext>(desk.call, &desk.call->context));
   return run<Request, Reply>(std::move(desk), std::move(method));
 }
 
@@ -152,6 +163,7 @@ std::unique_ptr<DeskEventStream> GrpcDeskApi::watch() {
   if (token()) {
     context->AddMetadata("authorization", "Bearer " + token()->toStdString());
   }
+  track(context);
   return std::make_unique<GrpcDeskEventStream>(ServerStream<DeskEvent>::start<DeskWatchRequest>(
       std::move(context), DeskWatchRequest(), [current](auto *context, auto *request, auto *reader) {
         current->async()->Watch(context, request, reader);
@@ -159,7 +171,18 @@ std::unique_ptr<DeskEventStream> GrpcDeskApi::watch() {
 }
 
 void GrpcDeskApi::close() {
+  *onExpired_ = nullptr;
   channel_->shutdown();
+  stub_.reset();
+  stubChannel_.reset();
+  int cancelled = 0;
+  for (const std::weak_ptr<grpc::ClientContext> &call : std::exchange(running_, {})) {
+    if (const std::shared_ptr<grpc::ClientContext> context = call.lock()) {
+      context->TryCancel();
+      ++cancelled;
+    }
+  }
+  qCDebug(deskApiLog) << "Closed the desk channel; calls cancelled:" << cancelled;
 }
 
 } // namespace norvale

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace norvale {
 
@@ -19,9 +20,14 @@ inline constexpr std::chrono::milliseconds kDeskCallDeadline = std::chrono::seco
 
 // The desk service over one desk channel, owned. Lives for one restore or sign-in attempt and, when
 // that succeeds, for its workspace. Use it from the UI thread.
+//
+// close() lets go of everything: calls still running are cancelled (they fail with 1), the stubs
+// and the channel are dropped so that the connection ends now rather than after its idle time,
+// and the expired callback is never called again, not even for an answer already on its way.
 class GrpcDeskApi : public DeskApi {
 public:
-  // onExpired runs on the UI thread, once for each tokened unary call the desk answers with 16.
+  // onExpired runs on the UI thread, once for each tokened unary call the desk answers with 16
+  // before close().
   GrpcDeskApi(const QByteArray &ca, const Endpoint &endpoint, std::function<void()> onExpired);
   GrpcDeskApi(std::shared_ptr<UpdateChannel> channel, std::function<void()> onExpired,
               std::chrono::milliseconds callDeadline = kDeskCallDeadline);
@@ -49,8 +55,13 @@ private:
   template <class Request, class Reply, class Method>
   QCoro::Task<Reply> unary(Request request, Method method);
 
+  // Remembers a call so that close() can cancel it; forgets calls that have ended.
+  void track(const std::shared_ptr<grpc::ClientContext> &context);
+
   std::shared_ptr<UpdateChannel> channel_;
-  std::function<void()> onExpired_;
+  // Shared with every call; close() empties it.
+  std::shared_ptr<std::function<void()>> onExpired_;
+  std::vector<std::weak_ptr<grpc::ClientContext>> running_;
   std::chrono::milliseconds callDeadline_;
   // The stub follows the channel when it is renewed for its age.
   std::shared_ptr<grpc::Channel> stubChannel_;

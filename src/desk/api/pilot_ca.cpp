@@ -1,17 +1,19 @@
 #include "desk/api/pilot_ca.h"
 
-#include <QFile>
+#include "rpc/ca_certificates.h"
 
-#include <stdexcept>
+#include <QFile>
 
 namespace norvale {
 
-QCoro::Task<QByteArray> loadPilotCa() {
-  QFile file(QString::fromLatin1(kPilotCaAsset));
+QCoro::Task<QByteArray> loadPilotCa(QString asset) {
+  QFile file(asset);
   if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("The CA certificate asset is missing from this build.");
+    throw CaCertificateError("The CA certificate is missing from this copy of Norvale.");
   }
-  co_return file.readAll();
+  const QByteArray bytes = file.readAll();
+  checkCaCertificates(bytes);
+  co_return bytes;
 }
 
 } // namespace norvale

@@ -1,6 +1,7 @@
 #include "desk/state/desk_store.h"
 
 #include "desk/state/desk_messages.h"
+#include "desk/state/desk_state_log.h"
 #include "desk/state/detached.h"
 #include "desk/state/rules.h"
 #include "desk/state/ticket_query.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace norvale {
 
@@ -24,9 +26,7 @@ using morvel::care::v1::DeskListTicketsResponse;
 using morvel::care::v1::RouteTicketRequest;
 using morvel::care::v1::SetTicketStateRequest;
 
-// Every task here is made in a statement of its own and then awaited by name: GCC 12 mishandles
-// non-trivial temporaries (arguments, lambdas) that live inside a co_await expression across the
-// suspension, destroying them twice.
+// Every task here is made in a statement of its own and then awaited by name (see detached.h).
 
 DeskStore::DeskStore(std::shared_ptr<DeskApi> api, QObject *parent) : QObject(parent), api_(std::move(api)) {}
 
@@ -160,6 +160,8 @@ QCoro::Task<> DeskStore::reload() {
   QPointer<DeskStore> self(this);
   const std::shared_ptr<DeskApi> api = api_;
   const int generation = ++loadGeneration_;
+  reloadInFlight_ = true;
+  pushedDuringReload_ = TicketMap();
   DeskListTicketsRequest request;
   request.set_limit(pageSize_);
 
@@ -181,18 +183,18 @@ QCoro::Task<> DeskStore::reload() {
     co_return;
   }
 
+  reloadInFlight_ = false;
   if (failure) {
-    if (failure->code() == grpc::StatusCode::PERMISSION_DENIED) {
-      noRole_ = true;
+    pushedDuringReload_ = TicketMap();
+    // A reply that never reached the desk (unreachable, too slow, cancelled) says nothing about the
+    // role; any other answer does.
+    if (!isTransportFailure(failure->code())) {
+      noRole_ = failure->code() == grpc::StatusCode::PERMISSION_DENIED;
     }
     loadError_ = failure->message();
   } else {
     groups_ = std::move(groups);
-    tickets_.clear();
-    for (const Ticket &ticket : response.tickets()) {
-      tickets_.put(std::make_shared<const Ticket>(ticket));
-    }
-    total_ = response.total();
+    replaceTickets(response);
     loaded_ = true;
     serverMatches_.clear();
     loadError_.reset();
@@ -205,6 +207,29 @@ QCoro::Task<> DeskStore::reload() {
   startDetached(queryServer());
   if (selectedId_) {
     startDetached(refreshDetail(*selectedId_));
+  }
+}
+
+void DeskStore::replaceTickets(const DeskListTicketsResponse &response) {
+  // Versions only grow: a ticket held in a newer version than the page's (pushed or changed while
+  // the page was on its way) stays, and so does a ticket pushed meanwhile that the page lacks.
+  const TicketMap pushed = std::exchange(pushedDuringReload_, TicketMap());
+  const TicketMap previous = std::exchange(tickets_, TicketMap());
+  for (const Ticket &ticket : response.tickets()) {
+    const TicketPtr held = previous.find(ticket.id());
+    tickets_.put(held && held->version() > ticket.version() ? held : std::make_shared<const Ticket>(ticket));
+  }
+  total_ = response.total();
+  // Only a page that holds every ticket proves that one missing from it is not counted yet.
+  const bool complete = response.tickets_size() >= response.total();
+  for (const TicketPtr &ticket : pushed.values()) {
+    if (!tickets_.contains(ticket->id())) {
+      const TicketPtr held = previous.find(ticket->id());
+      tickets_.put(held ? held : ticket);
+      if (complete) {
+        ++total_;
+      }
+    }
   }
 }
 
@@ -232,6 +257,7 @@ QCoro::Task<> DeskStore::queryServer() {
     response = co_await std::move(listing);
   } catch (...) {
     // The loaded tickets are still shown; the matches of the service are a bonus.
+    warnSwallowed("The search on the desk service", std::current_exception());
     co_return;
   }
   if (!self || disposed_ || queryGeneration_ != generation) {
@@ -246,15 +272,24 @@ QCoro::Task<> DeskStore::queryServer() {
 }
 
 void DeskStore::applyTicket(const Ticket &ticket) {
+  if (disposed_) {
+    return;
+  }
   const TicketPtr stored = tickets_.find(ticket.id());
   if (stored && stored->version() > ticket.version()) {
     return;
   }
-  if (tickets_.put(std::make_shared<const Ticket>(ticket))) {
+  const auto pushed = std::make_shared<const Ticket>(ticket);
+  if (tickets_.put(pushed)) {
     ++total_;
   }
+  if (reloadInFlight_) {
+    pushedDuringReload_.put(pushed);
+  }
+  const bool refresh = isSelected(ticket.id()) && (!detail_ || detail_->version() < ticket.version());
+  const QPointer<DeskStore> self(this);
   notify();
-  if (isSelected(ticket.id()) && (!detail_ || detail_->version() < ticket.version())) {
+  if (self && refresh) {
     startDetached(refreshDetail(QString::fromStdString(ticket.id())));
   }
 }
@@ -277,8 +312,14 @@ QCoro::Task<> DeskStore::refreshDetail(QString id) {
   }
 
   if (ticket) {
-    tickets_.put(withoutEvents(*ticket));
-    detail_ = std::move(ticket);
+    // A push or a change result may have brought a newer version while the fetch was on its way.
+    const TicketPtr stored = tickets_.find(ticket->id());
+    if (!stored || stored->version() <= ticket->version()) {
+      tickets_.put(withoutEvents(*ticket));
+    }
+    if (!detail_ || detail_->version() <= ticket->version()) {
+      detail_ = std::move(ticket);
+    }
     detailError_.reset();
   } else {
     detailError_ = failure->message();
@@ -311,8 +352,11 @@ void DeskStore::setFilters(const Filters &filters) {
   if (filters.text) {
     text_ = *filters.text;
   }
+  const QPointer<DeskStore> self(this);
   notify();
-  startDetached(queryServer());
+  if (self) {
+    startDetached(queryServer());
+  }
 }
 
 void DeskStore::showGroup(const QString &groupId, StateFilter filter) {
@@ -320,8 +364,11 @@ void DeskStore::showGroup(const QString &groupId, StateFilter filter) {
   state_ = filter;
   tenant_.clear();
   text_.clear();
+  const QPointer<DeskStore> self(this);
   notify();
-  startDetached(queryServer());
+  if (self) {
+    startDetached(queryServer());
+  }
 }
 
 QString DeskStore::groupName(const QString &id) const {
@@ -470,6 +517,11 @@ void DeskStore::notify() {
 
 bool DeskStore::isSelected(const std::string &id) const {
   return selectedId_ && selectedId_->toStdString() == id;
+}
+
+bool DeskStore::isTransportFailure(int code) {
+  return code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED ||
+         code == grpc::StatusCode::CANCELLED;
 }
 
 void DeskStore::dispose() {

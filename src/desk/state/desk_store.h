@@ -125,6 +125,9 @@ private:
 
   QCoro::Task<ActionOutcome> act(Change change);
   QCoro::Task<> queryServer();
+  // The tickets of a reload's page, keeping what was pushed meanwhile where it is newer or missing.
+  void replaceTickets(const morvel::care::v1::DeskListTicketsResponse &response);
+  static bool isTransportFailure(int code);
   static TicketPtr withoutEvents(const Ticket &ticket);
   void notify();
   bool isSelected(const std::string &id) const;
@@ -147,6 +150,9 @@ private:
   std::optional<QString> detailError_;
   bool busy_ = false;
   TicketMap serverMatches_;
+  // Tickets pushed since the newest reload started, while it is on its way.
+  bool reloadInFlight_ = false;
+  TicketMap pushedDuringReload_;
   int queryGeneration_ = 0;
   int loadGeneration_ = 0;
   int detailGeneration_ = 0;

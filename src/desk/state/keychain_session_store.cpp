@@ -1,5 +1,7 @@
 #include "desk/state/keychain_session_store.h"
 
+#include "desk/state/desk_state_log.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,8 +60,9 @@ QCoro::Task<std::optional<SavedSession>> KeychainSessionStore::read() {
     const std::optional<QString> text = co_await secure->read(key);
     co_return text ? decode(*text) : std::nullopt;
   } catch (...) {
-    co_return std::nullopt;
+    warnSwallowed("Reading the saved session", std::current_exception());
   }
+  co_return std::nullopt;
 }
 
 QCoro::Task<> KeychainSessionStore::write(SavedSession session) {
@@ -73,6 +76,7 @@ QCoro::Task<> KeychainSessionStore::write(SavedSession session) {
     co_await secure->write(key, text);
   } catch (...) {
     // The caller carries on as if it had been written: the session just won't survive a relaunch.
+    warnSwallowed("Saving the session", std::current_exception());
   }
 }
 
@@ -86,6 +90,7 @@ QCoro::Task<> KeychainSessionStore::clear() {
     co_await secure->remove(key);
   } catch (...) {
     // Nothing to do: a store that cannot delete cannot be asked again with more success.
+    warnSwallowed("Deleting the saved session", std::current_exception());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "desk/api/api_error.h"
 #include "desk/state/completion.h"
+#include "desk/state/desk_state_log.h"
 #include "desk/state/detached.h"
 
 #include "norvale/build_settings.h"
@@ -67,25 +68,39 @@ SessionController::SessionController(DeskApiFactory deskApiFactory, std::shared_
 
 SessionController::~SessionController() = default;
 
-std::function<void()> SessionController::expiredCallback() {
-  return [self = QPointer<SessionController>(this)] {
+std::function<void()> SessionController::expiredCallback(ApiCell api) {
+  return [self = QPointer<SessionController>(this), api = std::move(api)] {
     if (self) {
-      self->expired();
+      self->expired(api->lock().get());
     }
   };
 }
 
 std::shared_ptr<DeskApi> SessionController::newDeskApi(const QString &token) {
-  std::shared_ptr<DeskApi> api = deskApiFactory_(deskEndpoint_, expiredCallback());
+  const ApiCell cell = std::make_shared<std::weak_ptr<DeskApi>>();
+  std::shared_ptr<DeskApi> api = deskApiFactory_(deskEndpoint_, expiredCallback(cell));
+  *cell = api;
   api->setToken(token);
   return api;
 }
+
+namespace {
+
+// Keeps the workspace alive until its disposal has finished.
+QCoro::Task<> disposeOf(std::unique_ptr<Workspace> workspace) {
+  co_await workspace->dispose();
+}
+
+} // namespace
 
 QCoro::Task<> SessionController::restore() {
   const QPointer<SessionController> self(this);
   busy_ = true;
   restoreError_.reset();
   Q_EMIT changed();
+  if (!self) {
+    co_return;
+  }
   try {
     co_await restoreSaved();
   } catch (...) {
@@ -163,16 +178,19 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
     co_return;
   }
 
-  const std::shared_ptr<DeskApi> api = newDeskApi(token);
+  std::shared_ptr<DeskApi> api;
   morvel::care::v1::DeskSession session;
   std::exception_ptr failure;
   try {
+    api = newDeskApi(token);
     session = co_await api->getDeskSession();
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure || !self) {
-    api->close();
+    if (api) {
+      api->close();
+    }
     // The identity session must not outlive an attempt the desk turned down.
     co_await identity->logout(token);
     if (!failure) {
@@ -201,6 +219,7 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
 
 QCoro::Task<> SessionController::signOut() {
   const QPointer<SessionController> self(this);
+  signingOut_ = workspace_.get();
   try {
     std::optional<QString> token;
     if (workspace_ && workspace_->api()->token()) {
@@ -216,6 +235,7 @@ QCoro::Task<> SessionController::signOut() {
     co_await close();
   } catch (...) {
     // Signing out always succeeds from the user's side; nothing here is worth an error message.
+    warnSwallowed("Signing out", std::current_exception());
   }
 }
 
@@ -230,8 +250,14 @@ QCoro::Task<> SessionController::discardSaved() {
 }
 
 void SessionController::open(std::shared_ptr<DeskApi> api, DeskUser user) {
-  workspace_ = std::make_unique<Workspace>(std::move(api), user, expiredCallback(), clock_);
+  // Two attempts that both succeeded: the later one wins, the earlier one is disposed properly.
+  std::unique_ptr<Workspace> previous = std::move(workspace_);
+  const ApiCell cell = std::make_shared<std::weak_ptr<DeskApi>>(api);
+  workspace_ = std::make_unique<Workspace>(std::move(api), user, expiredCallback(cell), clock_);
   user_ = std::move(user);
+  if (previous) {
+    startDetached(disposeOf(std::move(previous)));
+  }
   const QPointer<Workspace> opened(workspace_.get());
   Q_EMIT changed();
   // A listener may have signed out already.
@@ -255,9 +281,10 @@ QCoro::Task<> SessionController::close() {
   }
 }
 
-void SessionController::expired() {
-  // During restore or signIn, before a workspace is open, those operations handle the failure.
-  if (!workspace_) {
+void SessionController::expired(const DeskApi *api) {
+  // During restore or signIn, before a workspace is open, those operations handle the failure; a
+  // late answer of an earlier session speaks for nobody now.
+  if (!workspace_ || workspace_->api().get() != api || signingOut_ == workspace_.get()) {
     return;
   }
   notice_ = kSessionEndedMessage;

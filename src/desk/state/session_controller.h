@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -78,14 +79,20 @@ Q_SIGNALS:
   void changed();
 
 private:
+  // Which desk API an expired callback speaks for; filled in once the api exists.
+  using ApiCell = std::shared_ptr<std::weak_ptr<DeskApi>>;
+
   void open(std::shared_ptr<DeskApi> api, DeskUser user);
   QCoro::Task<> close();
-  void expired();
+  // The desk API `api` reports that its token is no longer accepted. Only the api of the open
+  // workspace can end the session, and not while the user signs out: the identity service's
+  // logout ends the watch with 16 before it answers.
+  void expired(const DeskApi *api);
 
   // Steps of restore() that may fail in an expected way; restore() keeps `busy` around them.
   QCoro::Task<> restoreSaved();
   std::shared_ptr<DeskApi> newDeskApi(const QString &token);
-  std::function<void()> expiredCallback();
+  std::function<void()> expiredCallback(ApiCell api);
 
   DeskApiFactory deskApiFactory_;
   Endpoint deskEndpoint_;
@@ -99,6 +106,8 @@ private:
   bool busy_ = false;
   std::optional<QString> restoreError_;
   std::optional<QString> notice_;
+  // The workspace whose sign-out is under way.
+  QPointer<Workspace> signingOut_;
 };
 
 } // namespace norvale

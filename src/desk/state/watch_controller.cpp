@@ -2,6 +2,7 @@
 
 #include "desk/api/api_error.h"
 #include "desk/state/completion.h"
+#include "desk/state/desk_state_log.h"
 #include "desk/state/detached.h"
 
 #include <grpcpp/support/status_code_enum.h>
@@ -12,7 +13,7 @@
 
 namespace norvale {
 
-// Tasks are made in a statement of their own and then awaited by name (see desk_store.cpp for why).
+// Tasks are made in a statement of their own and then awaited by name (see detached.h).
 
 namespace {
 
@@ -55,9 +56,35 @@ void WatchController::start() {
     return;
   }
   stopped_ = false;
-  setStatus(WatchStatus::connecting);
   finished_ = std::make_shared<Completion>();
-  startDetached(run(++generation_, finished_));
+  const quint64 generation = ++generation_;
+  const std::shared_ptr<Completion> finished = finished_;
+  const QPointer<WatchController> self(this);
+  setStatus(WatchStatus::connecting);
+  if (self) {
+    startDetached(runGuarded(generation, finished));
+  }
+}
+
+QCoro::Task<> WatchController::runGuarded(quint64 generation, std::shared_ptr<Completion> finished) {
+  const QPointer<WatchController> self(this);
+  bool failed = false;
+  try {
+    QCoro::Task<> loop = run(generation, finished);
+    co_await std::move(loop);
+  } catch (...) {
+    warnSwallowed("The live watch", std::current_exception());
+    failed = true;
+  }
+  // A loop that broke off must not leave the desk looking live: it shows as stopped and behind.
+  if (failed && self && running(generation)) {
+    stopped_ = true;
+    subscription_.reset();
+    setStatus(WatchStatus::stopped);
+    if (self) {
+      setPaused(true);
+    }
+  }
 }
 
 QCoro::Task<> WatchController::stop() {
@@ -152,16 +179,25 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
       attempt = 0;
     }
     if (failure && failure->code() == grpc::StatusCode::UNAUTHENTICATED) {
-      setStatus(WatchStatus::stopped);
-      setPaused(true);
       stopped_ = true;
-      if (onExpired_) {
-        onExpired_();
+      const std::function<void()> onExpired = onExpired_;
+      setStatus(WatchStatus::stopped);
+      if (self) {
+        setPaused(true);
+      }
+      if (onExpired) {
+        onExpired();
       }
       break;
     }
     setStatus(WatchStatus::reconnecting);
+    if (!self) {
+      co_return;
+    }
     setPaused(true);
+    if (!self) {
+      co_return;
+    }
 
     const Clock::Duration delay = delays_[std::min(attempt, delays_.size() - 1)];
     ++attempt;
@@ -183,6 +219,9 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
 void WatchController::handleEvent(const morvel::care::v1::DeskEvent &event, bool firstOfConnection) {
   const QPointer<WatchController> self(this);
   live();
+  if (!self) {
+    return;
+  }
   if (event.kind_case() == morvel::care::v1::DeskEvent::kResync || firstOfConnection) {
     if (onResync_) {
       onResync_();
@@ -198,8 +237,11 @@ void WatchController::live() {
   if (stopped_) {
     return;
   }
+  const QPointer<WatchController> self(this);
   setStatus(WatchStatus::live);
-  setPaused(false);
+  if (self) {
+    setPaused(false);
+  }
 }
 
 void WatchController::setStatus(WatchStatus status) {

@@ -58,6 +58,8 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<> run(quint64 generation, std::shared_ptr<Completion> finished);
+  // Runs the loop; a loop that ends by an unforeseen failure is logged and shows as stopped.
+  QCoro::Task<> runGuarded(quint64 generation, std::shared_ptr<Completion> finished);
   bool running(quint64 generation) const { return !stopped_ && generation_ == generation; }
   void handleEvent(const morvel::care::v1::DeskEvent &event, bool firstOfConnection);
   void live();

@@ -4,6 +4,7 @@
 #include "event_loop.h"
 #include "fake_desk_api.h"
 #include "task_helpers.h"
+#include "test_printers.h"
 #include "ticket_fixtures.h"
 
 #include <QSignalSpy>
@@ -482,7 +483,7 @@ private Q_SLOTS:
     }
     const size_t calls = api->calls().size();
     QSignalSpy changed(store.get(), &DeskStore::changed);
-    std::shared_ptr<std::optional<ActionOutcome>> outcome;
+    std::shared_ptr<test::Collected<ActionOutcome>> outcome;
     if (operation == "route") {
       outcome = collect(store->route("", "ana", ""));
     } else if (operation == "note") {
@@ -584,11 +585,12 @@ private Q_SLOTS:
     store->refreshDetail("T1");
     auto outcome = collect(store->addNote("note", false));
     QSignalSpy changed(store.get(), &DeskStore::changed);
-    int listenerCalls = 0;
-    connect(store.get(), &DeskStore::changed, this, [&] { ++listenerCalls; });
 
     store->dispose();
     QVERIFY(store->disposed());
+    // Disposal lets go of the listeners it had; one that comes later must hear nothing either.
+    int listenerCalls = 0;
+    connect(store.get(), &DeskStore::changed, this, [&] { ++listenerCalls; });
     api->pending("listGroups")->reply(std::vector<Group>{});
     drainEvents();
     while (const auto call = api->pending("listTickets")) {
@@ -603,10 +605,109 @@ private Q_SLOTS:
     QCOMPARE(changed.size(), 0);
     QCOMPARE(listenerCalls, 0);
     QVERIFY(!store->tickets().contains("LATE"));
+    QVERIFY(!store->tickets().contains("PUSHED"));
     QVERIFY(store->serverMatches().isEmpty());
-    QCOMPARE(store->total(), 1201);
+    QCOMPARE(store->total(), 1200);
+    QCOMPARE(store->detail()->version(), 1);
+    QVERIFY(!store->loadError());
     QVERIFY(!(**outcome).reloaded);
     QVERIFY(!api->pending("getTicket"));
+  }
+
+  // A push that arrived while the reload was on its way is newer than the page, or missing from it.
+  void aReloadKeepsWhatWasPushedMeanwhile() {
+    load({makeTicket("A", TICKET_STATE_NEW, 1)}, 1);
+    store->reload();
+    store->applyTicket(makeTicket("A", TICKET_STATE_IN_PROGRESS, 3));
+    store->applyTicket(makeTicket("NEW", TICKET_STATE_NEW, 1));
+    answerReload({makeTicket("A", TICKET_STATE_ACKNOWLEDGED, 2), makeTicket("B")}, 2);
+
+    QCOMPARE(ids(store->all()), (QStringList{"A", "B", "NEW"}));
+    QCOMPARE(store->tickets().find("A")->version(), 3);
+    QCOMPARE(store->total(), 3);
+
+    // Outside a reload nothing is remembered: the next page decides alone.
+    load({makeTicket("A", TICKET_STATE_IN_PROGRESS, 3)}, 1);
+    QCOMPARE(ids(store->all()), QStringList{"A"});
+  }
+
+  void aDetailFetchNeverReplacesANewerTicket() {
+    load({makeTicket("A", TICKET_STATE_NEW, 3)}, 1);
+    open(makeTicket("A", TICKET_STATE_NEW, 3));
+    store->applyTicket(makeTicket("A", TICKET_STATE_IN_PROGRESS, 6));
+    // A lagging server answers the fetch with an older version than the push.
+    api->pending("getTicket")->reply(withEvent(makeTicket("A", TICKET_STATE_ACKNOWLEDGED, 5)));
+    drainEvents();
+    QCOMPARE(store->tickets().find("A")->version(), 6);
+    QCOMPARE(store->detail()->version(), 5);
+  }
+
+  void aDetailReplyAfterTheSelectionChangedIsDropped() {
+    load({makeTicket("A")}, 1);
+    store->select(QStringLiteral("A"));
+    store->select(std::nullopt);
+    api->pending("getTicket")->reply(withEvent(makeTicket("A", TICKET_STATE_NEW, 4)));
+    drainEvents();
+    QCOMPARE(store->detail(), std::nullopt);
+    QCOMPARE(store->tickets().find("A")->version(), 1);
+  }
+
+  // The result of a change lands in the tickets; the detail shows it only while it is selected.
+  void aChangeResultForAnotherTicketLeavesTheDetail() {
+    load({makeTicket("A"), makeTicket("B")}, 2);
+    open(makeTicket("A"));
+    auto outcome = collect(store->addNote("checked", false));
+    open(makeTicket("B", TICKET_STATE_NEW, 1));
+    api->pending("addNote")->reply(withEvent(makeTicket("A", TICKET_STATE_NEW, 2)));
+    drainEvents();
+    QCOMPARE(**outcome, (ActionOutcome{true, std::nullopt, false}));
+    QCOMPARE(store->detail()->id(), "B");
+    QCOMPARE(store->tickets().find("A")->version(), 2);
+    QCOMPARE(store->tickets().find("A")->events_size(), 0);
+  }
+
+  // The reload's own notification already shows the new page: stale matches of the service are gone
+  // and the selected ticket is fetched again.
+  void aReloadDropsStaleMatchesAndRefreshesTheDetail() {
+    load(numbered(1000), 1200);
+    store->setFilters({.text = "x"});
+    api->calls("listTickets").back()->reply(page({makeTicket("M1")}, 1));
+    drainEvents();
+    QVERIFY(store->serverMatches().contains("M1"));
+    open(makeTicket("T1"));
+
+    store->reload();
+    std::optional<bool> matchesAtNotice;
+    connect(store.get(), &DeskStore::changed, this,
+            [&] { matchesAtNotice = matchesAtNotice.value_or(false) || !store->serverMatches().isEmpty(); });
+    const size_t fetchesBefore = api->calls("getTicket").size();
+    api->pending("listGroups")->reply(std::vector<Group>{});
+    drainEvents();
+    // The newest list request is the reload's page; older filter queries are still unanswered.
+    api->calls("listTickets").back()->reply(page(numbered(1000), 1200));
+    drainEvents();
+    QCOMPARE(matchesAtNotice, std::optional<bool>(false));
+    QCOMPARE(api->calls("getTicket").size(), fetchesBefore + 1);
+    QCOMPARE(api->pending("getTicket")->request<QString>(), QStringLiteral("T1"));
+  }
+
+  // No role follows the last reload the desk answered; a desk out of reach says nothing about it.
+  void noRoleFollowsTheLastAnsweredReload() {
+    const auto reloadFailing = [this](int code) {
+      store->reload();
+      api->pending("listGroups")->fail(ApiError(code, "refused"));
+      drainEvents();
+    };
+    reloadFailing(7);
+    QVERIFY(store->noRole());
+    reloadFailing(14);
+    QVERIFY(store->noRole());
+    reloadFailing(13);
+    QVERIFY(!store->noRole());
+    reloadFailing(7);
+    QVERIFY(store->noRole());
+    load({makeTicket("A")}, 1);
+    QVERIFY(!store->noRole());
   }
 
   void replyAfterTheStoreIsGoneIsHarmless() {

@@ -8,6 +8,8 @@
 #include "identity/identity_sign_in.h"
 #include "rpc/grpc_error.h"
 #include "session_fake_secure_store.h"
+#include "task_helpers.h"
+#include "test_printers.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -48,6 +50,8 @@ public:
   QStringList logouts;
   int logoutsFinished = 0;
   bool logoutHangs = false;
+  // Runs when a logout arrives, before it is answered.
+  std::function<void()> duringLogout;
 
   static LoginResponse okResponse(const QString &displayName = QString()) {
     LoginResponse response;
@@ -68,6 +72,9 @@ public:
 
   QCoro::Task<void> logout(QString token) override {
     logouts << token;
+    if (duringLogout) {
+      duringLogout();
+    }
     if (logoutHangs) {
       co_await Completion::wait(never_);
     }
@@ -129,7 +136,7 @@ struct DeskSide {
   }
 };
 
-// QCoro::waitFor never returns from a task that throws; these catch inside.
+// The refusal of a sign-in, caught inside so that the test can look at it.
 QCoro::Task<std::optional<ApiError>> signInError(SessionController *controller, QString username,
                                                  QString password, QString code,
                                                  std::shared_ptr<FakeIdentityTransport> identity,
@@ -181,8 +188,8 @@ class SessionControllerTest : public QObject {
   std::optional<ApiError> signIn(const QString &username, const QString &password, const QString &code,
                                  int *logoutsFinishedAtError = nullptr) {
     int ignored = 0;
-    return QCoro::waitFor(signInError(controller_.get(), username, password, code, identity_,
-                                      logoutsFinishedAtError ? logoutsFinishedAtError : &ignored));
+    return test::await(signInError(controller_.get(), username, password, code, identity_,
+                                   logoutsFinishedAtError ? logoutsFinishedAtError : &ignored));
   }
 
   void signInDana() {
@@ -261,7 +268,7 @@ private Q_SLOTS:
     bool busyDuringCall = false;
     desk_->duringSessionCall = [&] { busyDuringCall = controller_->busy(); };
 
-    QCoro::waitFor(controller_->restore());
+    test::await(controller_->restore());
 
     QVERIFY(!controller_->busy());
     QVERIFY(changes_->count() >= 2);
@@ -300,7 +307,7 @@ private Q_SLOTS:
     save(QStringLiteral("dana"), kToken);
     desk_->factoryThrows = true;
 
-    QVERIFY(QCoro::waitFor(restoreFails(controller_.get())));
+    QVERIFY(test::await(restoreFails(controller_.get())));
     QVERIFY(!controller_->busy());
     QCOMPARE(changes_->count(), 2);
   }
@@ -308,12 +315,12 @@ private Q_SLOTS:
   void tryAgainUsesANewDeskApiAndSignInAgainForgetsTheSession() {
     save(QStringLiteral("dana"), kToken);
     desk_->answer = ApiError(14, QStringLiteral("Cannot reach the server (connection refused)."));
-    QCoro::waitFor(controller_->restore());
+    test::await(controller_->restore());
     QVERIFY(controller_->restoreError());
 
     std::optional<QString> errorDuringRetry = QStringLiteral("not called");
     desk_->duringSessionCall = [&] { errorDuringRetry = controller_->restoreError(); };
-    QCoro::waitFor(controller_->restore());
+    test::await(controller_->restore());
     QCOMPARE(errorDuringRetry, std::nullopt);
     QCOMPARE(desk_->apis.size(), size_t(2));
     QCOMPARE(desk_->apis[0]->closeCount(), 1);
@@ -321,7 +328,7 @@ private Q_SLOTS:
     QVERIFY(saved());
 
     const int before = changes_->count();
-    QCoro::waitFor(controller_->discardSaved());
+    test::await(controller_->discardSaved());
     QCOMPARE(controller_->restoreError(), std::nullopt);
     QCOMPARE(saved(), std::nullopt);
     QCOMPARE(controller_->lastUsername(), QStringLiteral("dana"));
@@ -424,7 +431,7 @@ private Q_SLOTS:
     // A notice from an earlier failed restore is cleared by a successful sign-in.
     save(QStringLiteral("old"), QStringLiteral("old-token"));
     desk_->answer = ApiError(7, QStringLiteral("PERMISSION_DENIED"));
-    QCoro::waitFor(controller_->restore());
+    test::await(controller_->restore());
     QVERIFY(controller_->notice());
     identity_->answer = FakeIdentityTransport::okResponse(displayName);
     desk_->answer = deskSession(person, false);
@@ -455,7 +462,7 @@ private Q_SLOTS:
     const auto api = desk_->apis.back();
     const int before = changes_->count();
 
-    QCoro::waitFor(controller_->signOut());
+    test::await(controller_->signOut());
 
     QCOMPARE(identity_->logouts, QStringList{kToken});
     QCOMPARE(controller_->workspace(), nullptr);
@@ -526,7 +533,7 @@ private Q_SLOTS:
     const int before = changes_->count();
 
     desk_->expiredCallbacks.back()();
-    QCoro::waitFor(controller_->signOut());
+    test::await(controller_->signOut());
     test::drainEvents();
 
     QCOMPARE(secure_->removes, 2);
@@ -535,6 +542,125 @@ private Q_SLOTS:
     QCOMPARE(identity_->logouts, QStringList());
     QCOMPARE(controller_->workspace(), nullptr);
     QCOMPARE(saved(), std::nullopt);
+  }
+
+  // A late 16 answering a call of the previous session must not end the current one.
+  void aLateExpiryOfAnEarlierSessionChangesNothing() {
+    signInDana();
+    test::await(controller_->signOut());
+    signInDana();
+    QCOMPARE(desk_->apis.size(), size_t(2));
+    const int before = changes_->count();
+
+    desk_->expiredCallbacks.front()();
+    test::drainEvents();
+
+    QVERIFY(controller_->workspace());
+    QCOMPARE(controller_->workspace()->api(), std::shared_ptr<DeskApi>(desk_->apis.back()));
+    QCOMPARE(controller_->notice(), std::nullopt);
+    QVERIFY(saved());
+    QCOMPARE(desk_->apis.back()->closeCount(), 0);
+    QCOMPARE(changes_->count(), before);
+
+    // The current session's own expiry still ends it.
+    desk_->expiredCallbacks.back()();
+    test::drainEvents();
+    QCOMPARE(controller_->workspace(), nullptr);
+    QCOMPARE(controller_->notice(), std::optional<QString>(SessionController::kSessionEndedMessage));
+  }
+
+  // The identity service ends the user's watches with 16 before it answers the logout.
+  void signingOutIsNotAnExpiry() {
+    signInDana();
+    const auto api = desk_->apis.back();
+    identity_->duringLogout = [api] { api->lastWatch()->fail(ApiError(16, QStringLiteral("token ended"))); };
+    QStringList notices;
+    connect(controller_.get(), &SessionController::changed, this, [&] {
+      if (controller_->notice()) {
+        notices << *controller_->notice();
+      }
+    });
+    const int before = changes_->count();
+
+    test::await(controller_->signOut());
+    test::drainEvents();
+
+    QCOMPARE(notices, QStringList());
+    QCOMPARE(controller_->notice(), std::nullopt);
+    QCOMPARE(secure_->removes, 1);
+    QCOMPARE(changes_->count(), before + 1);
+    QCOMPARE(api->closeCount(), 1);
+  }
+
+  void signOutClearsTheNotice() {
+    signInDana();
+    desk_->expiredCallbacks.back()();
+    test::drainEvents();
+    QVERIFY(controller_->notice());
+
+    test::await(controller_->signOut());
+    QCOMPARE(controller_->notice(), std::nullopt);
+  }
+
+  // The saved session is gone before anyone hears that the session ended, and the workspace is
+  // disposed only after that.
+  void closeDeletesThenNotifiesThenDisposes() {
+    signInDana();
+    const auto api = desk_->apis.back();
+    std::optional<bool> savedAtNotice;
+    std::optional<bool> closedAtNotice;
+    connect(controller_.get(), &SessionController::changed, this, [&] {
+      savedAtNotice = saved().has_value();
+      closedAtNotice = api->closeCount() > 0 || api->lastWatch()->isCancelled();
+    });
+
+    test::await(controller_->signOut());
+
+    QCOMPARE(savedAtNotice, std::optional<bool>(false));
+    QCOMPARE(closedAtNotice, std::optional<bool>(false));
+    QCOMPARE(api->closeCount(), 1);
+  }
+
+  // Whoever hears of the new workspace can rely on the session being saved already.
+  void signInSavesBeforeItOpens() {
+    std::optional<bool> savedWhenOpened;
+    connect(controller_.get(), &SessionController::changed, this, [&] {
+      if (controller_->workspace() && !savedWhenOpened) {
+        savedWhenOpened = saved().has_value();
+      }
+    });
+    signInDana();
+    QCOMPARE(savedWhenOpened, std::optional<bool>(true));
+  }
+
+  void aFactoryThatThrowsLeavesNoIdentitySession() {
+    desk_->factoryThrows = true;
+    const std::optional<ApiError> error =
+        signIn(QStringLiteral("dana"), QStringLiteral("pw"), QStringLiteral("123456"));
+    QVERIFY(error);
+    QCOMPARE(error->message(), QStringLiteral("factory broke"));
+    QCOMPARE(identity_->logouts, QStringList{kToken});
+    QCOMPARE(controller_->workspace(), nullptr);
+    QVERIFY(secure_->items.isEmpty());
+  }
+
+  // Two attempts that both succeed: the later one holds the session, the earlier one is ended.
+  void aSecondOpenDisposesTheFirstWorkspace() {
+    auto first =
+        test::collect(controller_->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QStringLiteral("1")));
+    auto second =
+        test::collect(controller_->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QStringLiteral("2")));
+    test::drainEvents();
+    QVERIFY(*first);
+    QVERIFY(*second);
+    QCOMPARE(desk_->apis.size(), size_t(2));
+    const QPointer<Workspace> current = controller_->workspace();
+    QCOMPARE(current->api(), std::shared_ptr<DeskApi>(desk_->apis[1]));
+
+    QCOMPARE(desk_->apis[0]->closeCount(), 1);
+    QVERIFY(desk_->apis[0]->watches().empty() || desk_->apis[0]->lastWatch()->isCancelled());
+    QCOMPARE(desk_->apis[1]->closeCount(), 0);
+    QVERIFY(desk_->apis[1]->lastWatch()->isOpen());
   }
 
   // The controller may go away while an attempt is under way (the process is ending).

@@ -193,6 +193,53 @@ private Q_SLOTS:
     QCOMPARE(calls.count("expired"), 1);
   }
 
+  // An event still read while stopping goes to the store but does not make the desk look live.
+  void anEventWhileStoppingLeavesTheStatus() {
+    watcher->start();
+    drainEvents();
+    failAndWait();
+    QVERIFY(watcher->paused());
+    QSignalSpy status(watcher.get(), &WatchController::statusChanged);
+    DeskEvent event;
+    *event.mutable_ticket() = makeTicket("LATE");
+    api->lastWatch()->pushUncancellable(event);
+
+    auto stopped = collect(watcher->stop());
+    drainEvents();
+
+    QVERIFY(*stopped);
+    QCOMPARE(calls, (QStringList{"resync", "ticket:LATE"}));
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(0).value<WatchStatus>(), WatchStatus::stopped);
+    QVERIFY(watcher->paused());
+  }
+
+  // A loop that breaks off on something unforeseen must not leave the desk looking live.
+  void aLoopThatBreaksOffShowsAsStopped() {
+    struct BrokenClock : FakeClock {
+      std::unique_ptr<ClockTimer> startTimer(Duration, std::function<void()>) override {
+        throw std::runtime_error("no timers left");
+      }
+    };
+    watcher =
+        std::make_unique<WatchController>(api, nullptr, nullptr, nullptr, std::make_shared<BrokenClock>());
+    watcher->start();
+    drainEvents();
+    api->lastWatch()->pushResync();
+    drainEvents();
+    QCOMPARE(watcher->status(), WatchStatus::live);
+
+    QTest::ignoreMessage(QtWarningMsg, "The live watch failed: no timers left");
+    api->lastWatch()->fail(ApiError(14, "lost"));
+    drainEvents();
+    QCOMPARE(watcher->status(), WatchStatus::stopped);
+    QVERIFY(watcher->paused());
+    // It can be started again.
+    watcher->start();
+    drainEvents();
+    QCOMPARE(api->watchCount(), 2);
+  }
+
   void stopDuringAWaitEndsAtOnce() {
     watcher->start();
     drainEvents();

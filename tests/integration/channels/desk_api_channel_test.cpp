@@ -3,6 +3,7 @@
 #include "channel_test_support.h"
 
 #include "desk/api/care_channel.h"
+#include "tcp_relay.h"
 
 #include <QTest>
 
@@ -227,12 +228,48 @@ private Q_SLOTS:
     auto desk = api({}, std::chrono::milliseconds(300));
     QCoro::Task<DeskSession> running = desk->getDeskSession();
     desk->close();
-    // A call after close fails at once; the one running ends as its deadline says.
+    // A call after close fails at once; the one running was cancelled by the close.
     const std::optional<ApiError> after = failureOf(desk->listGroups());
     QCOMPARE(after->code(), 14);
     auto watch = desk->watch();
     QCOMPARE(failureOf(watch->next())->code(), 14);
-    QCOMPARE(failureOf(std::move(running))->code(), 4);
+    QCOMPARE(failureOf(std::move(running))->code(), 1);
+  }
+
+  // A closed session lets go of its connection at once, not after the idle time or the deadline.
+  void closeCancelsRunningCallsAndEndsTheConnection() {
+    server->setScript({.neverAnswer = true, .watchEndless = true});
+    TcpRelay relay(static_cast<quint16>(server->port()));
+    auto desk = std::make_shared<GrpcDeskApi>(createServiceChannel(deskAt(relay.port()), pkiCa()), [] {});
+    desk->setToken(QStringLiteral("tok"));
+    QCoro::Task<DeskSession> running = desk->getDeskSession();
+    auto watch = desk->watch();
+    QTRY_COMPARE(relay.open(), 1);
+    QTRY_COMPARE(server->watchesOpen(), 1);
+
+    desk->close();
+    QCOMPARE(failureOf(std::move(running))->code(), 1);
+    QCOMPARE(failureOf(watch->next())->code(), 1);
+    // The watch's consumer lets go of the stream, as the live watch does when it stops.
+    watch.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(relay.open(), 0, 5000);
+    QTRY_COMPARE(server->watchesOpen(), 0);
+    QCOMPARE(relay.accepted(), 1);
+  }
+
+  // A 16 that answers a call of a closed api belongs to a session that is over: it ends nothing.
+  void aClosedApiReportsNoExpiry() {
+    server->setScript({.code = grpc::StatusCode::UNAUTHENTICATED,
+                       .message = "token lapsed",
+                       .answerAfter = std::chrono::milliseconds(300)});
+    int expired = 0;
+    auto desk = api([&expired] { ++expired; });
+    desk->setToken(QStringLiteral("tok"));
+    QCoro::Task<DeskSession> running = desk->getDeskSession();
+    QTRY_VERIFY(!server->seen().empty());
+    desk->close();
+    QVERIFY(failureOf(std::move(running)));
+    QCOMPARE(expired, 0);
   }
 
   void callsOutliveTheirApi() {

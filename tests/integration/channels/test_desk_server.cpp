@@ -149,6 +149,10 @@ private:
       hang(c);
       return grpc::Status(grpc::StatusCode::CANCELLED, "gave up");
     }
+    const auto answerAt = std::chrono::steady_clock::now() + script.answerAfter;
+    while (std::chrono::steady_clock::now() < answerAt && !c->IsCancelled()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (script.code == grpc::StatusCode::OK) {
       fill();
     }

@@ -44,6 +44,8 @@ struct ServerScript {
   std::map<std::string, std::string> trailers{};
   // Unary calls wait until the client gives up.
   bool neverAnswer = false;
+  // Unary calls answer this late (sooner when the client gives up).
+  std::chrono::milliseconds answerAfter{0};
   int ticketCount = 3;
   // Watch: events sent, the pause before each, and whether the stream then stays open sending
   // events until cancelled.

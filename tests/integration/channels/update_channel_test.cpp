@@ -1,6 +1,7 @@
 // The app header and the update hints over real TLS: what reaches the server while an updater is
 // installed, and which hints of response headers, trailers and refusals reach the updater.
 #include "channel_test_support.h"
+#include "test_printers.h"
 
 #include "update/installed_updater.h"
 
@@ -39,27 +40,6 @@ ServerSignals refusal(const QString &text) {
 
 } // namespace
 
-namespace norvale {
-char *toString(const ServerSignals &s) {
-  return QTest::toString(QStringLiteral("{latest %1, minimum %2, refusal %3}")
-                             .arg(s.latestBuild ? QString::number(*s.latestBuild) : "-",
-                                  s.minimumBuild ? QString::number(*s.minimumBuild) : "-",
-                                  s.refusal.value_or("-")));
-}
-} // namespace norvale
-
-namespace std {
-char *toString(const std::vector<norvale::ServerSignals> &list) {
-  QStringList items;
-  for (const auto &s : list) {
-    char *text = norvale::toString(s);
-    items << QString::fromUtf8(text);
-    delete[] text;
-  }
-  return QTest::toString(items.join(", "));
-}
-} // namespace std
-
 Q_DECLARE_METATYPE(std::vector<ServerSignals>)
 Q_DECLARE_METATYPE(grpc::StatusCode)
 
@@ -86,7 +66,9 @@ private Q_SLOTS:
     InstalledUpdater::install(updater);
   }
   void cleanup() {
-    InstalledUpdater::uninstall(updater.get());
+    if (updater) {
+      InstalledUpdater::uninstall(updater.get());
+    }
     server.reset();
   }
 
@@ -113,10 +95,11 @@ private Q_SLOTS:
         << grpc::StatusCode::FAILED_PRECONDITION << "app-update-required: Please update"
         << ""
         << "11" << std::vector<ServerSignals>{{std::nullopt, 11, "Please update"}};
-    QTest::newRow("refusal, percent-encoded text")
-        << grpc::StatusCode::FAILED_PRECONDITION << "app-update-required:%20Please%20update"
+    // grpc percent-encodes the message on the wire and decodes it once: the text arrives as sent.
+    QTest::newRow("refusal with escapes and non-ASCII text")
+        << grpc::StatusCode::FAILED_PRECONDITION << QStringLiteral("app-update-required: 100%25 für Sie")
         << ""
-        << "" << std::vector<ServerSignals>{refusal("Please update")};
+        << "" << std::vector<ServerSignals>{refusal(QStringLiteral("100%25 für Sie"))};
     QTest::newRow("other status 9") << grpc::StatusCode::FAILED_PRECONDITION << "finish your set-up"
                                     << ""
                                     << "" << std::vector<ServerSignals>{};
@@ -156,7 +139,12 @@ private Q_SLOTS:
     while (await(watch->next())) {
     }
     settle();
-    QCOMPARE(updater->noted, (std::vector<ServerSignals>{latest(14), minimum(12)}));
+    // On a stream grpc may hand over the trailers before the headers; the updater takes either order.
+    std::vector<ServerSignals> noted = updater->noted;
+    if (noted.size() == 2 && noted[0].minimumBuild) {
+      std::swap(noted[0], noted[1]);
+    }
+    QCOMPARE(noted, (std::vector<ServerSignals>{latest(14), minimum(12)}));
     QCOMPARE(server->lastSeen("Watch").header("x-morvel-app"), "norvale/1.0.0+10");
   }
 
@@ -175,6 +163,25 @@ private Q_SLOTS:
     settle();
     QCOMPARE(server->lastSeen("GetDeskSession").header("x-morvel-app"), "norvale/1.0.0+10");
     QCOMPARE(updater->noted, std::vector<ServerSignals>{latest(12)});
+  }
+
+  // The channel never owns the updater: an updater let go of while a call runs is gone at once, on
+  // the UI thread, and hears nothing of that call.
+  void theChannelHoldsTheUpdaterWeakly() {
+    server->setScript({.headers = {{"x-morvel-app-latest", "1.1.0+12"}},
+                       .trailers = {{"x-morvel-app-minimum", "11"}},
+                       .answerAfter = std::chrono::milliseconds(200)});
+    auto desk = api();
+    QCoro::Task<morvel::care::v1::DeskSession> running = desk->getDeskSession();
+    QTRY_VERIFY(!server->seen().empty());
+    const std::weak_ptr<RecordingUpdater> watched = updater;
+    InstalledUpdater::uninstall(updater.get());
+    updater.reset();
+    QVERIFY(watched.expired());
+
+    await(std::move(running));
+    settle();
+    QVERIFY(watched.expired());
   }
 
   void theIdentityChannelCarriesTheHeaderToo() {

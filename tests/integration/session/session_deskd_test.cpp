@@ -9,6 +9,7 @@
 #include "identity/identity_sign_in.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/endpoint.h"
+#include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -19,7 +20,7 @@ using namespace norvale;
 
 namespace {
 
-// QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
+// The refusal of a sign-in as "code message"; empty when it succeeded.
 QCoro::Task<QString> signInFailure(SessionController *controller, QString username, QString password,
                                    QString code) {
   try {
@@ -47,7 +48,7 @@ class SessionDeskdTest : public QObject {
                                                std::make_shared<KeychainSessionStore>(keychain_));
   }
 
-  std::optional<SavedSession> saved() { return QCoro::waitFor(KeychainSessionStore(keychain_).read()); }
+  std::optional<SavedSession> saved() { return test::await(KeychainSessionStore(keychain_).read()); }
 
 private Q_SLOTS:
   void initTestCase() {
@@ -71,15 +72,14 @@ private Q_SLOTS:
 
     // First launch: nothing saved, so the sign-in screen; the user signs in with a current code.
     auto first = launch();
-    QCoro::waitFor(first->restore());
+    test::await(first->restore());
     QCOMPARE(first->workspace(), nullptr);
     QCOMPARE(first->restoreError(), std::nullopt);
     const QString code = deskd_.totp(dispatcher.username);
     QVERIFY(!code.isEmpty());
-    QCOMPARE(
-        QCoro::waitFor(signInFailure(first.get(), QLatin1Char(' ') + dispatcher.username + QLatin1Char(' '),
-                                     dispatcher.password, code)),
-        QString());
+    QCOMPARE(test::await(signInFailure(first.get(), QLatin1Char(' ') + dispatcher.username + QLatin1Char(' '),
+                                       dispatcher.password, code)),
+             QString());
     QVERIFY(first->workspace());
     QVERIFY(first->user());
     QCOMPARE(first->user()->canChange, true);
@@ -93,7 +93,7 @@ private Q_SLOTS:
 
     // Second launch: straight to the desk, no credentials asked for.
     auto second = launch();
-    QCoro::waitFor(second->restore());
+    test::await(second->restore());
     QVERIFY(second->workspace());
     QVERIFY(second->user());
     QCOMPARE(second->user()->username, session->username);
@@ -102,15 +102,45 @@ private Q_SLOTS:
     second.reset();
 
     // The identity service ends the token (say, a sign-out on another machine).
-    QCoro::waitFor(identity_->logout(session->token));
+    test::await(identity_->logout(session->token));
 
     // Third launch: the desk refuses the saved token, so the sign-in screen, prefilled.
     auto third = launch();
-    QCoro::waitFor(third->restore());
+    test::await(third->restore());
     QCOMPARE(third->workspace(), nullptr);
     QCOMPARE(third->restoreError(), std::nullopt);
     QCOMPARE(third->notice(), std::nullopt);
     QCOMPARE(third->lastUsername(), session->username);
+    QCOMPARE(saved(), std::nullopt);
+  }
+
+  // The service's logout ends the user's watches with 16 before it answers: the user's own sign-out
+  // must not turn into "Your session ended", nor close the session a second time.
+  void signingOutIsNotAnExpiry() {
+    const test::DeskdAccount viewer = deskd_.account(QStringLiteral("viewer"));
+    QVERIFY(!viewer.username.isEmpty());
+    auto app = launch();
+    QCOMPARE(
+        test::await(signInFailure(app.get(), viewer.username, viewer.password, deskd_.totp(viewer.username))),
+        QString());
+    QTRY_COMPARE(app->workspace()->watcher()->status(), WatchStatus::live);
+
+    QStringList notices;
+    int changes = 0;
+    connect(app.get(), &SessionController::changed, this, [&] {
+      ++changes;
+      if (app->notice()) {
+        notices << *app->notice();
+      }
+    });
+    test::await(app->signOut());
+    // Whatever the ended watch still reports has arrived by now.
+    QTest::qWait(300);
+
+    QCOMPARE(notices, QStringList());
+    QCOMPARE(changes, 1);
+    QCOMPARE(app->workspace(), nullptr);
+    QCOMPARE(app->notice(), std::nullopt);
     QCOMPARE(saved(), std::nullopt);
   }
 };

@@ -1,0 +1,7 @@
+#include "platform/platform_log.h"
+
+namespace norvale {
+
+Q_LOGGING_CATEGORY(platformLog, "norvale.platform")
+
+} // namespace norvale

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace norvale {
+
+// The log of this library, "norvale.rpc". Failures that are swallowed on purpose are logged
+// here at warning level; tokens, passwords and codes never are.
+Q_DECLARE_LOGGING_CATEGORY(rpcLog)
+
+} // namespace norvale
