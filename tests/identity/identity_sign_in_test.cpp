@@ -1,5 +1,6 @@
 #include "identity/identity_sign_in.h"
 #include "rpc/grpc_error.h"
+#include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -92,7 +93,7 @@ private Q_SLOTS:
     auto transport = std::make_shared<FakeTransport>();
     transport->loginOutcome = outcome;
     IdentitySignIn signIn(transport);
-    const IdentityResult result = QCoro::waitFor(signIn.login("ada", "pw", "123456"));
+    const IdentityResult result = test::await(signIn.login("ada", "pw", "123456"));
     QVERIFY(result == expected);
     QCOMPARE(transport->calls, QStringList{"login ada pw 123456"});
   }
@@ -115,7 +116,7 @@ private Q_SLOTS:
       transport->logoutOutcome = [] { throw GrpcError(14, "gone"); };
     }
     IdentitySignIn signIn(transport);
-    const IdentityResult result = QCoro::waitFor(signIn.login("ada", "pw", ""));
+    const IdentityResult result = test::await(signIn.login("ada", "pw", ""));
     QVERIFY(std::holds_alternative<IdentityRestricted>(result));
     QCOMPARE(transport->calls, (QStringList{"login ada pw ", "logout tok-1"}));
   }
@@ -124,9 +125,9 @@ private Q_SLOTS:
     auto transport = std::make_shared<FakeTransport>();
     transport->logoutOutcome = [] { throw GrpcError(4, "Deadline Exceeded"); };
     IdentitySignIn signIn(transport);
-    QCoro::waitFor(signIn.logout("tok-9"));
+    test::await(signIn.logout("tok-9"));
     transport->logoutOutcome = [] { throw std::runtime_error("boom"); };
-    QCoro::waitFor(signIn.logout("tok-9"));
+    test::await(signIn.logout("tok-9"));
     QCOMPARE(transport->calls, (QStringList{"logout tok-9", "logout tok-9"}));
   }
 };

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QtGlobal>
 
 #include <exception>
 #include <memory>
@@ -47,46 +48,50 @@ template <class T> T await(QCoro::Task<T> task) {
   }
 }
 
-// What a collected task has come to: still running, finished with a value, or failed. Reading the
-// value of a failed task throws a description of its failure, so a test that expected a value
-// reports what went wrong instead of a bare "false".
-template <class T> class Collected {
+// What a collected task has come to: still running, finished with a value, or failed. It is the
+// optional of the value, so that code holding it as one keeps working. A failure is printed when it
+// happens, and reading the value of a failed task through this class throws a description of the
+// failure, so a test that expected a value reports what went wrong instead of a bare "false".
+template <class T> class Collected : public std::optional<T> {
 public:
-  bool finished() const { return value_.has_value() || failure_ != nullptr; }
+  bool finished() const { return this->has_value() || failure_ != nullptr; }
   const std::exception_ptr &failure() const { return failure_; }
 
   // True once the task has finished with a value.
   explicit operator bool() const {
     throwIfFailed();
-    return value_.has_value();
+    return this->has_value();
   }
   T &operator*() {
     throwIfFailed();
-    if (!value_) {
+    if (!this->has_value()) {
       throw std::logic_error("the collected task has not finished");
     }
-    return *value_;
+    return std::optional<T>::operator*();
   }
   T *operator->() { return &**this; }
 
-  void finish(T value) { value_ = std::move(value); }
-  void fail(std::exception_ptr failure) { failure_ = std::move(failure); }
+  void fail(std::exception_ptr failure) {
+    failure_ = std::move(failure);
+    qCritical("%s", describe().c_str());
+  }
 
 private:
-  void throwIfFailed() const {
-    if (!failure_) {
-      return;
-    }
+  std::string describe() const {
     try {
       std::rethrow_exception(failure_);
     } catch (const std::exception &error) {
-      throw std::runtime_error(std::string("the collected task failed: ") + error.what());
+      return std::string("the collected task failed: ") + error.what();
     } catch (...) {
-      throw std::runtime_error("the collected task failed");
+      return "the collected task failed";
+    }
+  }
+  void throwIfFailed() const {
+    if (failure_) {
+      throw std::runtime_error(describe());
     }
   }
 
-  std::optional<T> value_;
   std::exception_ptr failure_;
 };
 
@@ -100,10 +105,10 @@ template <typename T> std::shared_ptr<Collected<T>> collect(QCoro::Task<T> task)
     try {
       if constexpr (std::is_void_v<T>) {
         co_await std::move(running);
-        into->finish(true);
+        into->emplace(true);
       } else {
         T value = co_await std::move(running);
-        into->finish(std::move(value));
+        into->emplace(std::move(value));
       }
     } catch (...) {
       into->fail(std::current_exception());

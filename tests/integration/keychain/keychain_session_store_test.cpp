@@ -2,6 +2,7 @@
 // provides a private, unlocked keyring.
 #include "desk/state/keychain_session_store.h"
 #include "platform/secure_store_qtkeychain.h"
+#include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -30,7 +31,7 @@ private:
   pid_t pid_;
 };
 
-// QCoro::waitFor never returns from a task that throws, so the failure is caught inside.
+// The test helpers never hang on a task that throws; this one catches the failure to look at it.
 QCoro::Task<bool> readTimesOut(std::shared_ptr<QtKeychainSecureStore> keychain) {
   try {
     co_await keychain->read(QString::fromLatin1(KeychainSessionStore::kKey));
@@ -49,7 +50,7 @@ class KeychainSessionStoreTest : public QObject {
   KeychainSessionStore store_{keychain_};
 
   std::optional<QString> rawEntry() {
-    return QCoro::waitFor(keychain_->read(QString::fromLatin1(KeychainSessionStore::kKey)));
+    return norvale::test::await(keychain_->read(QString::fromLatin1(KeychainSessionStore::kKey)));
   }
 
 private Q_SLOTS:
@@ -60,37 +61,37 @@ private Q_SLOTS:
   }
 
   void writeReadOverwriteClear() {
-    QCoro::waitFor(store_.clear());
-    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+    norvale::test::await(store_.clear());
+    QCOMPARE(norvale::test::await(store_.read()), std::nullopt);
 
     const SavedSession first{QStringLiteral("Mira \"Ops\" Lind"), QStringLiteral("tok-1/ä"), true};
-    QCoro::waitFor(store_.write(first));
-    QCOMPARE(QCoro::waitFor(store_.read()), first);
+    norvale::test::await(store_.write(first));
+    QCOMPARE(norvale::test::await(store_.read()), first);
     const QString stored =
         QStringLiteral("{\"username\":\"Mira \\\"Ops\\\" Lind\",\"token\":\"tok-1/ä\",\"identity\":true}");
     QCOMPARE(rawEntry(), stored);
 
     const SavedSession second{QStringLiteral("mira"), QStringLiteral("tok-2"), true};
-    QCoro::waitFor(store_.write(second));
-    QCOMPARE(QCoro::waitFor(store_.read()), second);
+    norvale::test::await(store_.write(second));
+    QCOMPARE(norvale::test::await(store_.read()), second);
 
-    QCoro::waitFor(store_.clear());
-    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+    norvale::test::await(store_.clear());
+    QCOMPARE(norvale::test::await(store_.read()), std::nullopt);
     QCOMPARE(rawEntry(), std::nullopt);
   }
 
   void clearWhenMissingCompletes() {
-    QCoro::waitFor(store_.clear());
-    QCoro::waitFor(store_.clear());
+    norvale::test::await(store_.clear());
+    norvale::test::await(store_.clear());
     QCOMPARE(rawEntry(), std::nullopt);
   }
 
   void unreadableEntryIsLeftInPlace() {
     const QString key = QString::fromLatin1(KeychainSessionStore::kKey);
-    QCoro::waitFor(keychain_->write(key, QStringLiteral("not json")));
-    QCOMPARE(QCoro::waitFor(store_.read()), std::nullopt);
+    norvale::test::await(keychain_->write(key, QStringLiteral("not json")));
+    QCOMPARE(norvale::test::await(store_.read()), std::nullopt);
     QCOMPARE(rawEntry(), QStringLiteral("not json"));
-    QCoro::waitFor(store_.clear());
+    norvale::test::await(store_.clear());
   }
 
   void aKeyringThatStopsAnsweringTimesOut() {
@@ -100,17 +101,17 @@ private Q_SLOTS:
     KeychainSessionStore store(impatient);
     {
       FrozenDaemon frozen(daemon);
-      const bool timedOut = QCoro::waitFor(readTimesOut(impatient));
+      const bool timedOut = norvale::test::await(readTimesOut(impatient));
       QVERIFY(timedOut);
       // The session store turns the same silence into "nothing saved" instead of waiting.
-      QCOMPARE(QCoro::waitFor(store.read()), std::nullopt);
-      QCoro::waitFor(store.write(SavedSession{QStringLiteral("u"), QStringLiteral("t"), true}));
+      QCOMPARE(norvale::test::await(store.read()), std::nullopt);
+      norvale::test::await(store.write(SavedSession{QStringLiteral("u"), QStringLiteral("t"), true}));
     }
     // Once the daemon answers again the abandoned calls drain and the store works as before.
     const SavedSession after{QStringLiteral("after"), QStringLiteral("t2"), true};
-    QCoro::waitFor(store_.write(after));
-    QCOMPARE(QCoro::waitFor(store_.read()), after);
-    QCoro::waitFor(store_.clear());
+    norvale::test::await(store_.write(after));
+    QCOMPARE(norvale::test::await(store_.read()), after);
+    norvale::test::await(store_.clear());
   }
 };
 
