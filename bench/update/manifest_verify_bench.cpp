@@ -172,7 +172,8 @@ void BM_VerifyHostile(benchmark::State &state, Hostile kind) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_VerifyHostile, open_nesting_1000000, Hostile::OpenNesting)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VerifyHostile, open_nesting_1000000, Hostile::OpenNesting)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VerifyHostile, closed_nesting_1000000, Hostile::ClosedNesting)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VerifyHostile, wide_envelope_1MiB, Hostile::WideEnvelope)->Unit(benchmark::kMillisecond);

@@ -138,13 +138,13 @@ class UpdateStoreTest : public QObject {
       makeApp(dir.path() + QStringLiteral("/build-11/Norvale.app"), 11);
       runTool({QStringLiteral("bundle"), QStringLiteral("--app"),
                dir.path() + QStringLiteral("/build-11/Norvale.app"), QStringLiteral("--out"),
-               dir.path() + QStringLiteral("/work")});
+               dir.path() + QStringLiteral("/stage")});
       runTool({QStringLiteral("codesign"), QStringLiteral("--key"),
                kKeysDir + QStringLiteral("/bundle-signing-key.pem"),
-               dir.path() + QStringLiteral("/work/Norvale.app")});
+               dir.path() + QStringLiteral("/stage/Norvale.app")});
       QDir().mkpath(store);
       QProcess zip;
-      zip.setWorkingDirectory(dir.path() + QStringLiteral("/work"));
+      zip.setWorkingDirectory(dir.path() + QStringLiteral("/stage"));
       zip.start(QStringLiteral("/usr/bin/bsdtar"),
                 {QStringLiteral("-cf"), store + QStringLiteral("/norvale-11.zip"), QStringLiteral("--format"),
                  QStringLiteral("zip"), QStringLiteral("Norvale.app")});
@@ -161,7 +161,7 @@ class UpdateStoreTest : public QObject {
     // Writes store/NAME: the manifest of build 11 at zipUrl, signed with the build's key (or key).
     void publish(const QString &name, qint64 seq, const QString &zipUrl,
                  const release::SigningKey *key = nullptr) {
-      const QString payload = dir.path() + QStringLiteral("/work/payload.json");
+      const QString payload = dir.path() + QStringLiteral("/stage/payload.json");
       writeFile(payload,
                 runTool({QStringLiteral("payload"), QStringLiteral("--version"), QStringLiteral("1.0.0"),
                          QStringLiteral("--build"), QStringLiteral("11"), QStringLiteral("--zip"),
@@ -169,7 +169,7 @@ class UpdateStoreTest : public QObject {
                          QStringLiteral("--seq"), QString::number(seq)}));
       QString keyFile = kKeysDir + QStringLiteral("/manifest-signing-key.pem");
       if (key) {
-        keyFile = dir.path() + QStringLiteral("/work/other-key.pem");
+        keyFile = dir.path() + QStringLiteral("/stage/other-key.pem");
         QFile::remove(keyFile);
         key->writePem(keyFile.toStdString());
       }
