@@ -103,4 +103,13 @@ grpc::Status DeskdClient::callWithBytes(const std::string &method, const std::st
   return done.get_future().get();
 }
 
+morvel::care::v1::Ticket DeskdClient::getTicket(const std::string &token, const std::string &id) const {
+  morvel::care::v1::GetTicketRequest request;
+  request.set_id(id);
+  morvel::care::v1::Ticket ticket;
+  const auto ctx = context(token);
+  desk()->GetTicket(ctx.get(), request, &ticket);
+  return ticket;
+}
+
 } // namespace norvale::test

@@ -30,6 +30,9 @@ public:
   grpc::Status addNote(const std::string &token, const std::string &id, std::int64_t expectedVersion,
                        const std::string &text, morvel::care::v1::Ticket *changed = nullptr) const;
 
+  // The whole ticket as the desk holds it now (an empty ticket when the call fails).
+  morvel::care::v1::Ticket getTicket(const std::string &token, const std::string &id) const;
+
   // Calls a unary method ("/morvel.care.v1.DeskService/GetTicket") with these bytes as the request,
   // as a client with another idea of the message would.
   grpc::Status callWithBytes(const std::string &method, const std::string &request,

@@ -41,14 +41,7 @@ class DeskdDeskTest : public QObject {
     qFatal("no unused ticket left");
   }
 
-  Ticket get(const std::string &id) {
-    GetTicketRequest request;
-    request.set_id(id);
-    Ticket ticket;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    client_->desk()->GetTicket(ctx.get(), request, &ticket);
-    return ticket;
-  }
+  Ticket get(const std::string &id) { return client_->getTicket(dispatcher_, id); }
 
 private Q_SLOTS:
   void initTestCase() {
