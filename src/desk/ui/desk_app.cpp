@@ -19,7 +19,9 @@ QWidget *wrapPage(QWidget *page, DeskContext context) {
     page = new QWidget();
     page->setFixedSize(0, 0);
   }
-  return new UpdateHost(new DeskMenuBar(page, context));
+  // The menu bar stays outside the update host, so that a blocking update leaves "Check for
+  // Updates…" and Quit within reach where the menu bar is part of the window.
+  return new DeskMenuBar(new UpdateHost(page), context);
 }
 
 DeskApp::DeskApp(std::unique_ptr<SessionController> session, QWidget *parent)
@@ -33,7 +35,7 @@ DeskApp::DeskApp(std::unique_ptr<SessionController> session, QWidget *parent)
   frame_->setBuilder([this](QWidget *page) {
     QWidget *wrapped = wrapPage(page, context());
     if (page) {
-      menuBar_ = wrapped->findChild<DeskMenuBar *>();
+      menuBar_ = qobject_cast<DeskMenuBar *>(wrapped);
     }
     return wrapped;
   });

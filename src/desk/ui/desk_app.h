@@ -53,7 +53,7 @@ private:
   QPointer<DeskMenuBar> menuBar_;
 };
 
-// Wraps a page of the app: the update host outermost, then the menu bar, then the page. With no
+// Wraps a page of the app: the menu bar outermost, then the update host, then the page. With no
 // page, an empty box stands in its place.
 QWidget *wrapPage(QWidget *page, DeskContext context);
 

@@ -38,12 +38,13 @@ std::unique_ptr<DeskApp> startApp(const test::SessionRig &rig) {
   return app;
 }
 
-// The page sits in the menu bar, which sits in the update host, which fills the app frame.
+// The page sits in the update host, which sits in the menu bar, which fills the app frame: a
+// blocking update covers the page and leaves the menu bar usable.
 bool wrapped(const QWidget *page, const DeskApp &app) {
-  auto *menuBar = qobject_cast<DeskMenuBar *>(app.root()->parentWidget());
-  auto *host = menuBar ? qobject_cast<UpdateHost *>(menuBar->parentWidget()) : nullptr;
+  auto *host = qobject_cast<UpdateHost *>(app.root()->parentWidget());
+  auto *menuBar = host ? qobject_cast<DeskMenuBar *>(host->parentWidget()) : nullptr;
   return page && page->parentWidget() == app.root() && menuBar && host &&
-         host->parentWidget() == app.frame() && host->isVisible() && page->isVisible();
+         menuBar->parentWidget() == app.frame() && menuBar->isVisible() && page->isVisible();
 }
 
 QString labelText(const QWidget *root, const QString &key) {
@@ -220,11 +221,11 @@ private Q_SLOTS:
     QCOMPARE(deskFactories, 0);
     QCOMPARE(rig.keychain->reads, 0);
     QVERIFY(rig.identity->logins.empty());
-    // Still a window of the app: its menu bar (signed out) and the update host around it.
+    // Still a window of the app: its menu bar (signed out) around the update host.
     auto *menuBar = start.findChild<DeskMenuBar *>();
     QVERIFY(menuBar);
     QCOMPARE(menuBar->visibleMenus().size(), 2);
-    QVERIFY(qobject_cast<UpdateHost *>(menuBar->parentWidget()));
+    QVERIFY(qobject_cast<UpdateHost *>(menuBar->child()));
   }
 
   void startUpMountsTheRootWhichRestoresAtOnce() {
