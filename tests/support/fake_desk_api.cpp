@@ -1,11 +1,46 @@
 #include "fake_desk_api.h"
 
+#include "event_loop.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace norvale::test {
 
 using namespace morvel::care::v1;
+
+namespace {
+
+// Every call and watch any FakeDeskApi made, for cancelAllPending(): the apis themselves may be
+// out of the test's reach by then.
+std::vector<std::weak_ptr<FakeDeskCall>> &madeCalls() {
+  static std::vector<std::weak_ptr<FakeDeskCall>> calls;
+  return calls;
+}
+
+std::vector<std::weak_ptr<FakeWatch>> &madeWatches() {
+  static std::vector<std::weak_ptr<FakeWatch>> watches;
+  return watches;
+}
+
+} // namespace
+
+void cancelAllPending() {
+  // A caller that learns of its cancellation may start the next call; those are cancelled in turn.
+  for (int round = 0; round < 10 && (!madeCalls().empty() || !madeWatches().empty()); ++round) {
+    for (const std::weak_ptr<FakeDeskCall> &made : std::exchange(madeCalls(), {})) {
+      if (const std::shared_ptr<FakeDeskCall> call = made.lock()) {
+        call->fail(ApiError(1, QStringLiteral("CANCELLED")));
+      }
+    }
+    for (const std::weak_ptr<FakeWatch> &made : std::exchange(madeWatches(), {})) {
+      if (const std::shared_ptr<FakeWatch> watch = made.lock()) {
+        watch->cancel();
+      }
+    }
+    drainEvents();
+  }
+}
 
 FakeDeskCall::FakeDeskCall(QString method, std::any request, std::optional<QString> token)
     : method_(std::move(method)), request_(std::move(request)), token_(std::move(token)) {}
@@ -110,6 +145,7 @@ private:
 std::shared_ptr<FakeDeskCall> FakeDeskApi::record(const QString &method, std::any request) {
   auto call = std::make_shared<FakeDeskCall>(method, std::move(request), token());
   calls_.push_back(call);
+  madeCalls().push_back(call);
   if (onCall) {
     onCall(*call);
   }
@@ -154,6 +190,7 @@ std::unique_ptr<DeskEventStream> FakeDeskApi::watch() {
   }
   auto watch = std::make_shared<FakeWatch>();
   watches_.push_back(watch);
+  madeWatches().push_back(watch);
   return std::make_unique<FakeEventStream>(watch);
 }
 

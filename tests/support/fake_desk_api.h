@@ -173,4 +173,9 @@ private:
   int closeCount_ = 0;
 };
 
+// Fails every call still pending and cancels every watch still open, of every FakeDeskApi, as a
+// closing channel or a deadline would, and runs the event loop until their callers are done. Test
+// fixtures call it as they end, so that no caller waits forever on a call the test left open.
+void cancelAllPending();
+
 } // namespace norvale::test

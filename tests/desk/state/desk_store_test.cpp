@@ -89,6 +89,7 @@ private Q_SLOTS:
   void cleanup() {
     store.reset();
     drainEvents();
+    test::cancelAllPending();
     api.reset();
   }
 
@@ -599,6 +600,8 @@ private Q_SLOTS:
     api->pending("getTicket")->reply(makeTicket("T1", TICKET_STATE_RESOLVED, 8));
     api->pending("addNote")->fail(ApiError(10, "changed"));
     drainEvents();
+    QVERIFY(store->detail());
+    QCOMPARE(store->detail()->version(), 1);
     store->applyTicket(makeTicket("PUSHED"));
     store->select(std::nullopt);
 
@@ -608,7 +611,6 @@ private Q_SLOTS:
     QVERIFY(!store->tickets().contains("PUSHED"));
     QVERIFY(store->serverMatches().isEmpty());
     QCOMPARE(store->total(), 1200);
-    QCOMPARE(store->detail()->version(), 1);
     QVERIFY(!store->loadError());
     QVERIFY(!(**outcome).reloaded);
     QVERIFY(!api->pending("getTicket"));

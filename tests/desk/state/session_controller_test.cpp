@@ -82,6 +82,9 @@ public:
     ++logoutsFinished;
   }
 
+  // Ends the logouts that hang, as their deadline would.
+  void endHungLogouts() { never_->complete(); }
+
 private:
   std::shared_ptr<Completion> never_ = std::make_shared<Completion>();
 };
@@ -111,8 +114,10 @@ struct DeskSide {
       }
       auto api = std::make_shared<FakeDeskApi>();
       const std::weak_ptr<FakeDeskApi> weakApi = api;
-      api->onCall = [self, weakApi, onExpired](FakeDeskCall &call) {
-        if (call.method() != QLatin1String("getDeskSession")) {
+      // The api holds its answerer weakly: this side holds the api.
+      api->onCall = [weakSelf = std::weak_ptr<DeskSide>(self), weakApi, onExpired](FakeDeskCall &call) {
+        const std::shared_ptr<DeskSide> self = weakSelf.lock();
+        if (!self || call.method() != QLatin1String("getDeskSession")) {
           return;
         }
         if (self->duringSessionCall) {
@@ -214,6 +219,8 @@ private Q_SLOTS:
     changes_.reset();
     controller_.reset();
     test::drainEvents();
+    identity_->endHungLogouts();
+    test::cancelAllPending();
   }
 
   void restore_data() {

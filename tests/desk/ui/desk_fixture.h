@@ -21,6 +21,7 @@ struct DeskFixture {
   ~DeskFixture() {
     store.reset();
     drainEvents();
+    cancelAllPending();
   }
 
   static morvel::care::v1::DeskListTicketsResponse page(const std::vector<morvel::care::v1::Ticket> &tickets,

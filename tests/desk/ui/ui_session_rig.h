@@ -9,8 +9,8 @@
 #include "event_loop.h"
 #include "fake_clock.h"
 #include "fake_desk_api.h"
-#include "rpc/grpc_error.h"
 #include "identity/identity_sign_in.h"
+#include "rpc/grpc_error.h"
 #include "session_fake_secure_store.h"
 #include "task_helpers.h"
 
@@ -105,8 +105,10 @@ struct ScriptedDesk {
   static DeskApiFactory factory(std::shared_ptr<ScriptedDesk> self) {
     return [self](const Endpoint &, std::function<void()> onExpired) -> std::shared_ptr<DeskApi> {
       auto api = std::make_shared<FakeDeskApi>();
-      api->onCall = [self](FakeDeskCall &call) {
-        if (call.method() != QLatin1String("getDeskSession")) {
+      // The api holds its answerer weakly: the desk holds the api.
+      api->onCall = [weakSelf = std::weak_ptr<ScriptedDesk>(self)](FakeDeskCall &call) {
+        const std::shared_ptr<ScriptedDesk> self = weakSelf.lock();
+        if (!self || call.method() != QLatin1String("getDeskSession")) {
           return;
         }
         if (const auto *session = std::get_if<morvel::care::v1::DeskSession>(&self->answer)) {
@@ -128,6 +130,12 @@ struct SessionRig {
   std::shared_ptr<ScriptedDesk> desk = std::make_shared<ScriptedDesk>();
   std::shared_ptr<FakeSecureStore> keychain = std::make_shared<FakeSecureStore>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+
+  SessionRig() = default;
+  SessionRig(const SessionRig &) = delete;
+  SessionRig &operator=(const SessionRig &) = delete;
+  // The app goes before its rig: what it left waiting on the desk ends as a closed channel ends it.
+  ~SessionRig() { cancelAllPending(); }
 
   void save(const QString &username, const QString &token = QStringLiteral("saved-token")) {
     keychain->items.insert(QString::fromLatin1(KeychainSessionStore::kKey),

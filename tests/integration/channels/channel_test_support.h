@@ -30,6 +30,28 @@ template <class T> std::optional<ApiError> failureOf(QCoro::Task<T> task) {
   return std::nullopt;
 }
 
+// The status code a task fails with; -1 when it succeeds, so a check of it fails instead of
+// reading an empty optional.
+template <class T> int failureCodeOf(QCoro::Task<T> task) {
+  const std::optional<ApiError> failure = failureOf(std::move(task));
+  return failure ? failure->code() : -1;
+}
+
+// How a watch ends once its call is cancelled: events already on their way may still arrive
+// first. -1 when it ends normally or goes on delivering.
+inline int endCodeOf(DeskEventStream &watch) {
+  for (int event = 0; event < 10000; ++event) {
+    try {
+      if (!await(watch.next())) {
+        return -1;
+      }
+    } catch (const ApiError &error) {
+      return error.code();
+    }
+  }
+  return -1;
+}
+
 // A certificate for desk.norvale.test signed by a throwaway CA of its own, made with openssl.
 inline bool makeForeignCertificate(const QTemporaryDir &dir) {
   QProcess openssl;

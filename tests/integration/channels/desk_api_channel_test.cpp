@@ -194,7 +194,7 @@ private Q_SLOTS:
     // The desk certificate names desk.norvale.test only; 127.0.0.1 is just where we dial.
     auto wrongName =
         std::make_shared<GrpcDeskApi>(pkiCa(), deskAt(server->port(), "keyvane.norvale.test"), [] {});
-    QCOMPARE(failureOf(wrongName->getDeskSession())->code(), 14);
+    QCOMPARE(failureCodeOf(wrongName->getDeskSession()), 14);
     auto rightName = std::make_shared<GrpcDeskApi>(pkiCa(), deskAt(server->port()), [] {});
     QVERIFY(!failureOf(rightName->getDeskSession()));
   }
@@ -232,13 +232,14 @@ private Q_SLOTS:
     const std::optional<ApiError> after = failureOf(desk->listGroups());
     QCOMPARE(after->code(), 14);
     auto watch = desk->watch();
-    QCOMPARE(failureOf(watch->next())->code(), 14);
-    QCOMPARE(failureOf(std::move(running))->code(), 1);
+    QCOMPARE(failureCodeOf(watch->next()), 14);
+    QCOMPARE(failureCodeOf(std::move(running)), 1);
   }
 
   // A closed session lets go of its connection at once, not after the idle time or the deadline.
   void closeCancelsRunningCallsAndEndsTheConnection() {
-    server->setScript({.neverAnswer = true, .watchEndless = true});
+    server->setScript(
+        {.neverAnswer = true, .watchPause = std::chrono::milliseconds(5), .watchEndless = true});
     TcpRelay relay(static_cast<quint16>(server->port()));
     auto desk = std::make_shared<GrpcDeskApi>(createServiceChannel(deskAt(relay.port()), pkiCa()), [] {});
     desk->setToken(QStringLiteral("tok"));
@@ -248,8 +249,8 @@ private Q_SLOTS:
     QTRY_COMPARE(server->watchesOpen(), 1);
 
     desk->close();
-    QCOMPARE(failureOf(std::move(running))->code(), 1);
-    QCOMPARE(failureOf(watch->next())->code(), 1);
+    QCOMPARE(failureCodeOf(std::move(running)), 1);
+    QCOMPARE(endCodeOf(*watch), 1);
     // The watch's consumer lets go of the stream, as the live watch does when it stops.
     watch.reset();
     QTRY_COMPARE_WITH_TIMEOUT(relay.open(), 0, 5000);
@@ -282,9 +283,9 @@ private Q_SLOTS:
     auto watch = desk->watch();
     desk.reset();
     // The call ends as its deadline says, on its own state; the watch goes on until cancelled.
-    QCOMPARE(failureOf(std::move(running))->code(), 4);
+    QCOMPARE(failureCodeOf(std::move(running)), 4);
     watch->cancel();
-    QCOMPARE(failureOf(watch->next())->code(), 1);
+    QCOMPARE(failureCodeOf(watch->next()), 1);
     QCOMPARE(expired, 0);
   }
 };

@@ -178,7 +178,7 @@ private Q_SLOTS:
 
     // An untokened 16 is not an expiry.
     desk->setToken(std::nullopt);
-    QCOMPARE(failureOf(desk->listGroups())->code(), 16);
+    QCOMPARE(failureCodeOf(desk->listGroups()), 16);
     QCOMPARE(expired, 1);
     watch.reset();
     desk->close();
