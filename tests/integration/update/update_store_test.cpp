@@ -1,10 +1,11 @@
 // From the store to the swapped bundle with nothing faked: norvale-release lays out, signs and
 // serves build 11 over HTTPS; the updater (with the keys and CA of this build) offers it, downloads,
 // verifies and hands off; the swap helper replaces the installed build 10 once "the app" (a stand-in
-// process) has quit, and the new bundle starts. Every hostile store must leave the installed bundle
-// exactly as it was.
+// process, so that each hostile store is quick to try; app_update_test runs the real app) has quit,
+// and the new bundle starts. Every hostile store must leave the installed bundle exactly as it was.
 
 #include "local_https_store.h"
+#include "release_tool.h"
 #include "signing_key.h"
 #include "task_helpers.h"
 #include "update/bundle_signature.h"
@@ -24,13 +25,11 @@
 #include <memory>
 
 using namespace norvale;
+using namespace norvale::test;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTool = QStringLiteral(NORVALE_RELEASE_TOOL);
-const QString kPkiDir = QStringLiteral(NORVALE_PKI_DIR);
-const QString kKeysDir = QStringLiteral(NORVALE_UPDATE_KEYS_DIR);
 constexpr HttpLimits kShortLimits{5s, 500ms, 500ms};
 
 AppIdentity build10() {
@@ -40,23 +39,6 @@ AppIdentity build10() {
                      QStringLiteral("1.0.0"),
                      10,
                      QStringLiteral("Beta")};
-}
-
-void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-    qFatal("cannot write a test file");
-  }
-  file.close();
-  if (executable) {
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-  }
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An app bundle whose executable, when started, leaves a note beside the bundle.
@@ -86,40 +68,6 @@ QMap<QString, QByteArray> snapshot(const QString &root) {
   return files;
 }
 
-QByteArray runTool(const QStringList &arguments) {
-  QProcess tool;
-  tool.start(kTool, arguments);
-  if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
-    qFatal("norvale-release %s failed: %s", qPrintable(arguments.join(' ')),
-           tool.readAllStandardError().constData());
-  }
-  return tool.readAllStandardOutput();
-}
-
-// norvale-release serve on an ephemeral port.
-class ServedStore {
-public:
-  explicit ServedStore(const QString &root) {
-    process_.start(kTool, {QStringLiteral("serve"), QStringLiteral("--root"), root, QStringLiteral("--pki"),
-                           kPkiDir, QStringLiteral("--port"), QStringLiteral("0")});
-    if (!process_.waitForReadyRead(10000)) {
-      qFatal("norvale-release serve did not start: %s", process_.readAllStandardError().constData());
-    }
-    const QByteArray line = process_.readLine();
-    base_ = QString::fromUtf8(line.split(' ').value(1)).chopped(1);
-  }
-  ~ServedStore() {
-    process_.terminate();
-    process_.waitForFinished(5000);
-  }
-  QString base() const { return base_; }
-  QByteArray log() { return process_.readAllStandardError(); }
-
-private:
-  QProcess process_;
-  QString base_;
-};
-
 } // namespace
 
 class UpdateStoreTest : public QObject {
@@ -136,19 +84,14 @@ class UpdateStoreTest : public QObject {
     Rig() {
       makeApp(installed, 10);
       makeApp(dir.path() + QStringLiteral("/build-11/Norvale.app"), 11);
-      runTool({QStringLiteral("bundle"), QStringLiteral("--app"),
-               dir.path() + QStringLiteral("/build-11/Norvale.app"), QStringLiteral("--out"),
-               dir.path() + QStringLiteral("/stage")});
-      runTool({QStringLiteral("codesign"), QStringLiteral("--key"),
-               kKeysDir + QStringLiteral("/bundle-signing-key.pem"),
-               dir.path() + QStringLiteral("/stage/Norvale.app")});
+      runReleaseTool({QStringLiteral("bundle"), QStringLiteral("--app"),
+                      dir.path() + QStringLiteral("/build-11/Norvale.app"), QStringLiteral("--out"),
+                      dir.path() + QStringLiteral("/stage")});
+      runReleaseTool({QStringLiteral("codesign"), QStringLiteral("--key"),
+                      kUpdateKeysDir + QStringLiteral("/bundle-signing-key.pem"),
+                      dir.path() + QStringLiteral("/stage/Norvale.app")});
       QDir().mkpath(store);
-      QProcess zip;
-      zip.setWorkingDirectory(dir.path() + QStringLiteral("/stage"));
-      zip.start(QStringLiteral("/usr/bin/bsdtar"),
-                {QStringLiteral("-cf"), store + QStringLiteral("/norvale-11.zip"), QStringLiteral("--format"),
-                 QStringLiteral("zip"), QStringLiteral("Norvale.app")});
-      zip.waitForFinished();
+      zipBundle(dir.path() + QStringLiteral("/stage"), store + QStringLiteral("/norvale-11.zip"));
       app.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
       app.waitForStarted();
     }
@@ -161,21 +104,15 @@ class UpdateStoreTest : public QObject {
     // Writes store/NAME: the manifest of build 11 at zipUrl, signed with the build's key (or key).
     void publish(const QString &name, qint64 seq, const QString &zipUrl,
                  const release::SigningKey *key = nullptr) {
-      const QString payload = dir.path() + QStringLiteral("/stage/payload.json");
-      writeFile(payload,
-                runTool({QStringLiteral("payload"), QStringLiteral("--version"), QStringLiteral("1.0.0"),
-                         QStringLiteral("--build"), QStringLiteral("11"), QStringLiteral("--zip"),
-                         store + QStringLiteral("/norvale-11.zip"), QStringLiteral("--url"), zipUrl,
-                         QStringLiteral("--seq"), QString::number(seq)}));
-      QString keyFile = kKeysDir + QStringLiteral("/manifest-signing-key.pem");
+      QString keyFile = kUpdateKeysDir + QStringLiteral("/manifest-signing-key.pem");
       if (key) {
         keyFile = dir.path() + QStringLiteral("/stage/other-key.pem");
         QFile::remove(keyFile);
         key->writePem(keyFile.toStdString());
       }
       writeFile(store + QLatin1Char('/') + name,
-                runTool({QStringLiteral("sign"), QStringLiteral("--key"), keyFile, QStringLiteral("--key-id"),
-                         QStringLiteral("apps-1"), payload}));
+                signedManifest(dir.path() + QStringLiteral("/stage"), seq,
+                               store + QStringLiteral("/norvale-11.zip"), zipUrl, keyFile));
     }
 
     Updater &makeUpdater(const QString &manifestUrl) {
@@ -217,12 +154,12 @@ private Q_SLOTS:
     rig.publish(QStringLiteral("manifest.json"), 5, served.base() + QStringLiteral("/norvale-11.zip"));
     Updater &updater = rig.makeUpdater(served.base() + QStringLiteral("/manifest.json"));
 
-    test::await(updater.checkNow());
+    await(updater.checkNow());
     QCOMPARE(updater.error(), std::nullopt);
     QCOMPARE(updater.decision().need, UpdateNeed::optional);
     QCOMPARE(updater.decision().release->build, 11);
 
-    test::await(updater.installNow());
+    await(updater.installNow());
     QCOMPARE(updater.error(), std::nullopt);
     QCOMPARE(updater.phase(), UpdatePhase::installing);
     QVERIFY(rig.app.waitForFinished(5000)); // the updater quit "the app"
@@ -256,7 +193,7 @@ private Q_SLOTS:
     QFETCH(QString, error);
     Rig rig;
     ServedStore served(rig.store);
-    test::LocalHttpsStore hostile(kPkiDir);
+    LocalHttpsStore hostile(kPkiDir);
     hostile.get("/endless", hostile.endless());
     hostile.get("/stall", hostile.stallAfterHeaders());
     const QString hostileBase = hostile.start();
@@ -295,16 +232,16 @@ private Q_SLOTS:
       break;
     }
     Updater &updater = rig.makeUpdater(manifestUrl);
-    test::await(updater.checkNow());
+    await(updater.checkNow());
     if (scenario == 1) {
       // The store now answers with the older manifest it once replaced.
       QVERIFY(QFile::remove(rig.store + QStringLiteral("/manifest.json")));
       QVERIFY(QFile::rename(rig.store + QStringLiteral("/old.json"),
                             rig.store + QStringLiteral("/manifest.json")));
-      test::await(updater.checkNow());
+      await(updater.checkNow());
     }
     if (!updater.error()) {
-      test::await(updater.installNow());
+      await(updater.installNow());
     }
     QCOMPARE(updater.error(), std::optional<QString>(error));
     QCOMPARE(updater.phase(), UpdatePhase::idle);
