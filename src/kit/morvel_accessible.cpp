@@ -11,6 +11,7 @@
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
+#include "kit/morvel_selectable_text.h"
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_spinner.h"
@@ -19,6 +20,8 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QScrollArea>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace norvale {
@@ -422,6 +425,107 @@ private:
   MorvelLabel *label_;
 };
 
+// Static text that a screen reader reads whole (its name) and, through the text interface, by
+// character, word and line from the caret, with the selection the user made.
+class SelectableTextAccessible : public KitAccessible, public QAccessibleTextInterface {
+public:
+  explicit SelectableTextAccessible(MorvelSelectableText *text)
+      : KitAccessible(text, QAccessible::StaticText, [text] { return text->text(); }), view_(text) {}
+
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface *>(this);
+    return KitAccessible::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    s.selectableText = true;
+    s.multiLine = true;
+    return s;
+  }
+  // The viewport and the hidden scroll bars of the view are no parts of the text.
+  int childCount() const override { return 0; }
+  QAccessibleInterface *child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+  using KitAccessible::text;
+  QString text(int start, int end) const override { return shown().mid(start, end - start); }
+  int characterCount() const override { return shown().size(); }
+
+  void selection(int index, int *start, int *end) const override {
+    const QTextCursor cursor = view_->textCursor();
+    *start = *end = 0;
+    if (index == 0 && cursor.hasSelection()) {
+      *start = cursor.selectionStart();
+      *end = cursor.selectionEnd();
+    }
+  }
+  int selectionCount() const override { return view_->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0)
+      view_->setSelection(view_->textCursor().position(), 0);
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0)
+      view_->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return view_->textCursor().position(); }
+  void setCursorPosition(int position) override { view_->setSelection(position, 0); }
+
+  QRect characterRect(int offset) const override {
+    if (offset < 0 || offset >= characterCount())
+      return {};
+    const QRect at = caretRect(offset);
+    const QRect next = caretRect(offset + 1);
+    const int width = next.top() == at.top() && next.left() > at.left()
+                          ? next.left() - at.left()
+                          : view_->fontMetrics().horizontalAdvance(shown().at(offset));
+    return {view_->viewport()->mapToGlobal(at.topLeft()), QSize(width, at.height())};
+  }
+  int offsetAtPoint(const QPoint &point) const override {
+    const QPoint local = view_->viewport()->mapFromGlobal(point);
+    if (!view_->viewport()->rect().contains(local))
+      return -1;
+    return view_->cursorForPosition(local).position();
+  }
+  // The view shows all its text; what may hide part of it is a scroll area around it.
+  void scrollToSubstring(int start, int) override {
+    for (QWidget *w = view_->parentWidget(); w; w = w->parentWidget()) {
+      auto *area = qobject_cast<QScrollArea *>(w);
+      if (area && area->widget() && area->widget()->isAncestorOf(view_)) {
+        const QRect at = caretRect(start);
+        const QPoint centre = view_->viewport()->mapTo(area->widget(), at.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, at.height());
+        return;
+      }
+    }
+  }
+  // All of it is in one font and colour.
+  QString attributes(int, int *start, int *end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+private:
+  // The text as the view holds it, one character for each caret position ("\r\n" is one break).
+  QString shown() const {
+    QString raw = view_->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+  }
+  QRect caretRect(int offset) const {
+    QTextCursor cursor(view_->document());
+    cursor.setPosition(qBound(0, offset, characterCount()));
+    return view_->cursorRect(cursor);
+  }
+
+  MorvelSelectableText *view_;
+};
+
 class SheetAccessible : public KitAccessible {
 public:
   explicit SheetAccessible(MorvelSheet *sheet)
@@ -469,6 +573,8 @@ QAccessibleInterface *kitFactory(const QString &, QObject *object) {
     return new EmptyAccessible(empty);
   if (auto *label = qobject_cast<MorvelLabel *>(w))
     return new LabelAccessible(label);
+  if (auto *text = qobject_cast<MorvelSelectableText *>(w))
+    return new SelectableTextAccessible(text);
   if (auto *cell = qobject_cast<MorvelTwoLineCell *>(w)) {
     return new KitAccessible(cell, QAccessible::StaticText, [cell] {
       return cell->second().isEmpty() ? cell->first() : cell->first() + QStringLiteral(", ") + cell->second();

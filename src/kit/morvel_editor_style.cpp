@@ -6,7 +6,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QLabel>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -20,10 +19,9 @@ namespace {
 class EditorStyle : public QProxyStyle {
 public:
   int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
-    // The kit's editors draw their own caret in the accent colour (Qt's takes the text colour);
-    // read-only text keeps Qt's, 2 points wide.
+    // The kit's editors draw their own caret in the accent colour (Qt's takes the text colour).
     if (metric == PM_TextCursorWidth)
-      return qobject_cast<const QLabel *>(widget) ? 2 : 0;
+      return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
   int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,

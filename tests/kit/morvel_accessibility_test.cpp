@@ -14,6 +14,7 @@
 #include "kit/morvel_menu.h"
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
+#include "kit/morvel_selectable_text.h"
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_table.h"
@@ -248,6 +249,44 @@ private Q_SLOTS:
     QVERIFY(iface(&loading)->state().busy);
     loading.setBusy(false);
     QVERIFY(!iface(&loading)->state().busy);
+  }
+
+  // Selectable text reads as static text: whole as its name, and by the caret and the selection
+  // through the text interface, in the positions the view uses.
+  void selectableTextReadsWholeAndByTheCaret() {
+    MorvelSelectableText view("Since Monday.\r\nSeveral households.");
+    view.resize(400, view.heightForWidth(400));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface *node = iface(&view);
+    QCOMPARE(node->role(), QAccessible::StaticText);
+    QCOMPARE(node->text(QAccessible::Name), view.text());
+    QVERIFY(node->state().readOnly && node->state().selectableText && node->state().focusable);
+    QCOMPARE(node->childCount(), 0); // no viewport, no scroll bars
+    QAccessibleTextInterface *text = node->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 13 + 1 + 19); // "\r\n" is one line break
+    QCOMPARE(text->text(14, 21), QString("Several"));
+
+    view.setSelection(14, 7);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(14, 21));
+    text->setCursorPosition(6);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(text->cursorPosition(), 6);
+    text->setSelection(0, 0, 5);
+    QCOMPARE(view.selectedText(), QString("Since"));
+
+    const QRect second = text->characterRect(1);
+    QVERIFY(second.width() > 0 && second.height() > 0);
+    QCOMPARE(text->offsetAtPoint(QPoint(second.left() + 1, second.center().y())), 1);
+    QCOMPARE(text->offsetAtPoint(view.mapToGlobal(QPoint(-5, -5))), -1);
+
+    view.setText("Replaced the amplifier.");
+    QCOMPARE(node->text(QAccessible::Name), QString("Replaced the amplifier."));
   }
 
   // The sheet is a dialog named by its title; "Close" is its backdrop's, a button of its own.

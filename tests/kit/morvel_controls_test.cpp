@@ -9,9 +9,15 @@
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace norvale;
@@ -21,6 +27,24 @@ namespace {
 void hover(QWidget *w, bool in) {
   QHoverEvent e(in ? QEvent::HoverEnter : QEvent::HoverLeave, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
   QApplication::sendEvent(w, &e);
+}
+
+// Where `canvas` paints exactly `colour` (the caret is the only thing drawn in pure accent).
+QList<QPoint> pixelsIn(QWidget *canvas, const QColor &colour) {
+  const QImage image = canvas->grab().toImage();
+  QList<QPoint> found;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == colour.rgb())
+        found << QPoint(x, y);
+  return found;
+}
+
+QSet<int> columnsOf(const QList<QPoint> &pixels) {
+  QSet<int> columns;
+  for (const QPoint &p : pixels)
+    columns.insert(p.x());
+  return columns;
 }
 
 } // namespace
@@ -189,13 +213,7 @@ private Q_SLOTS:
     other->setFocus();
     auto accentPixels = [&] {
       QWidget *canvas = field->textEdit() ? field->textEdit()->viewport() : field->editor();
-      const QImage image = canvas->grab().toImage();
-      const QRgb accent = MorvelPalette::light().accent.rgb();
-      int n = 0;
-      for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-          n += image.pixel(x, y) == accent;
-      return n;
+      return pixelsIn(canvas, MorvelPalette::light().accent).size();
     };
     QCOMPARE(accentPixels(), 0);
     field->editor()->setFocus();
@@ -407,6 +425,148 @@ private Q_SLOTS:
     QVERIFY(text.hasSelectedText());
     text.setText("Another resolution.");
     QVERIFY(!text.hasSelectedText());
+  }
+
+  // The kit's caret, 2 points of accent (Qt draws none of its own), shows while the text holds the
+  // keyboard and nothing is selected, and the arrows move it; the focus ring follows the keyboard.
+  void selectableTextShowsTheKitCaret() {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *text = new MorvelSelectableText("Resolved by replacing the line card.", &window);
+    column->addWidget(other);
+    column->addWidget(text);
+    window.resize(400, window.sizeHint().height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QColor accent = MorvelPalette::light().accent;
+    QVERIFY(pixelsIn(text->viewport(), accent).isEmpty());
+
+    QTest::keyClick(other, Qt::Key_Tab);
+    QTRY_VERIFY(text->hasFocus());
+    const QPoint rightEdge(text->viewport()->width() - 1, text->viewport()->height() / 2);
+    QCOMPARE(text->viewport()->grab().toImage().pixelColor(rightEdge).rgb(), accent.rgb()); // the ring
+    MorvelFocusRing::instance().setKeyboardMode(false); // the ring goes, the caret stays
+    QVERIFY(text->viewport()->grab().toImage().pixelColor(rightEdge).rgb() != accent.rgb());
+
+    auto caretColumns = [&] {
+      const QList<QPoint> caret = pixelsIn(text->viewport(), accent);
+      // a caret's height, in one bar 2 points wide
+      if (caret.size() < 16)
+        return QList<int>();
+      QList<int> columns = columnsOf(caret).values();
+      std::sort(columns.begin(), columns.end());
+      return columns;
+    };
+    for (int i = 0; i < 3; ++i)
+      QTest::keyClick(text, Qt::Key_Right);
+    MorvelFocusRing::instance().setKeyboardMode(false);
+    QVERIFY(text->caret().isShown());
+    const QList<int> before = caretColumns();
+    QCOMPARE(before.size(), 2);
+    QCOMPARE(before[1], before[0] + 1);
+    QTest::keyClick(text, Qt::Key_End);
+    MorvelFocusRing::instance().setKeyboardMode(false);
+    const QList<int> after = caretColumns();
+    QCOMPARE(after.size(), 2);
+    QVERIFY(after[0] > before[0] + 50);
+
+    QTest::keyClick(text, Qt::Key_Home, Qt::ShiftModifier);
+    QVERIFY(!text->caret().isShown()); // a selection shows instead
+  }
+
+  void selectableTextCannotBeEdited() {
+    const QString original = "Line card replaced.";
+    MorvelSelectableText text(original);
+    text.show();
+    QVERIFY(QTest::qWaitForWindowActive(&text));
+    text.setFocus();
+    QTRY_VERIFY(text.hasFocus());
+    QGuiApplication::clipboard()->setText("pasted");
+    QTest::keyClicks(&text, "typed");
+    for (int key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Space})
+      QTest::keyClick(&text, Qt::Key(key));
+    QTest::keyClick(&text, Qt::Key_V, Qt::ControlModifier);
+    text.setSelection(0, 4);
+    QTest::keyClick(&text, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_Delete);
+    QTest::keyClicks(&text, "x");
+    QCOMPARE(text.toPlainText(), original);
+    QCOMPARE(text.text(), original);
+  }
+
+  // Shift with the arrows selects, Ctrl+C copies the selected text alone, lines broken with "\n".
+  void selectableTextSelectsAndCopiesWithTheKeyboard() {
+    const QString note = "Since Monday.\nSeveral households.";
+    MorvelSelectableText text(note);
+    text.show();
+    QVERIFY(QTest::qWaitForWindowActive(&text));
+    text.setFocus();
+    QTRY_VERIFY(text.hasFocus());
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(&text, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text.selectedText(), QString("Since"));
+    QTest::keyClick(&text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("Since"));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
+    QTest::keyClick(&text, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&text, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(text.selectionStart(), 0);
+    QTest::keyClick(&text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), note);
+  }
+
+  // Outside text is never read as markup, whatever it looks like.
+  void selectableTextShowsMarkupLiterally_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("html") << "<b>bold</b> &amp; <i>slanted</i><br>";
+    QTest::newRow("link and image") << "<a href=\"https://example.test\">here</a><img src=\"x.png\">";
+    QTest::newRow("markdown") << "**not bold** _nor this_\n# no heading";
+    QTest::newRow("rich text marker") << "<!DOCTYPE HTML><html><body><p>x</p></body></html>";
+  }
+  void selectableTextShowsMarkupLiterally() {
+    QFETCH(QString, text);
+    MorvelSelectableText view;
+    view.setText(text);
+    QCOMPARE(view.toPlainText(), text);
+    QCOMPARE(view.text(), text);
+    QCOMPARE(view.textFormat(), Qt::PlainText);
+    // by name too (QTextEdit's own setText would take it for rich text)
+    QVERIFY(QMetaObject::invokeMethod(&view, "setText", Q_ARG(QString, text + "!")));
+    QCOMPARE(view.toPlainText(), text + "!");
+  }
+
+  // Inside a layout the text takes the height its lines need at the width it gets, all in view.
+  void selectableTextHeightFollowsItsWidth() {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *text = new MorvelSelectableText(
+        QString("The amplifier in the street cabinet was replaced and the line measured again. ")
+            .repeated(6));
+    auto *oneLine = new MorvelSelectableText("Short.");
+    column->addWidget(text);
+    column->addWidget(oneLine);
+    column->addStretch(1);
+    window.resize(500, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int lineHeight = oneLine->height();
+    QVERIFY(lineHeight >= oneLine->fontMetrics().height());
+    QVERIFY(lineHeight < 2 * oneLine->fontMetrics().lineSpacing());
+    const int wide = text->height();
+    QVERIFY2(wide >= 3 * lineHeight, qPrintable(QString::number(wide)));
+    QCOMPARE(wide, text->heightForWidth(500));
+    QVERIFY(text->document()->size().height() <= wide);
+
+    window.resize(250, 800);
+    QTRY_COMPARE(text->width(), 250);
+    QTRY_COMPARE(text->height(), text->heightForWidth(250));
+    QVERIFY2(text->height() > wide + lineHeight, qPrintable(QString::number(text->height())));
+    QVERIFY(text->document()->size().height() <= text->height());
+    QCOMPARE(text->verticalScrollBar()->value(), 0);
+    QCOMPARE(oneLine->height(), lineHeight);
   }
 };
 
