@@ -44,7 +44,6 @@ MorvelSelectableText::MorvelSelectableText(const QString &text, QWidget *parent)
   setViewportMargins(0, 0, 0, 0);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -117,6 +116,7 @@ void MorvelSelectableText::remeasure() {
   measure_->setPlainText(text_);
   measure_->setTextWidth(-1);
   naturalWidth_ = qCeil(measure_->idealWidth());
+  naturalHeight_ = qCeil(measure_->size().height());
   measuredWidth_ = -1;
   updateGeometry();
 }
@@ -144,7 +144,7 @@ QSize MorvelSelectableText::minimumSizeHint() const {
   const QMargins margins = contentsMargins();
   const int width = qMin(naturalWidth_, fontMetrics().averageCharWidth() * kMinimumCharacters) +
                     margins.left() + margins.right();
-  return {width, heightForWidth(naturalWidth_ + margins.left() + margins.right())};
+  return {width, naturalHeight_ + margins.top() + margins.bottom()};
 }
 
 void MorvelSelectableText::paintEvent(QPaintEvent *event) {

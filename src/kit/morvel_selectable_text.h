@@ -73,7 +73,9 @@ private:
   // A copy of the text laid out at the widths the layout asks about, so asking never disturbs
   // what is shown.
   QTextDocument *measure_;
+  // The size of the text when no line needs to wrap.
   int naturalWidth_ = 0;
+  int naturalHeight_ = 0;
   mutable int measuredWidth_ = -1;
   mutable int measuredHeight_ = 0;
   MorvelCaret caret_;

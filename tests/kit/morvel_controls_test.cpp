@@ -558,6 +558,7 @@ private Q_SLOTS:
     const int wide = text->height();
     QVERIFY2(wide >= 3 * lineHeight, qPrintable(QString::number(wide)));
     QCOMPARE(wide, text->heightForWidth(500));
+    QCOMPARE(text->minimumSizeHint().height(), lineHeight); // a layout may squeeze it as a label
     QVERIFY(text->document()->size().height() <= wide);
 
     window.resize(250, 800);
