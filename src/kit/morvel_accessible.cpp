@@ -20,7 +20,6 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
-#include <QScrollArea>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -491,18 +490,7 @@ public:
       return -1;
     return view_->cursorForPosition(local).position();
   }
-  // The view shows all its text; what may hide part of it is a scroll area around it.
-  void scrollToSubstring(int start, int) override {
-    for (QWidget *w = view_->parentWidget(); w; w = w->parentWidget()) {
-      auto *area = qobject_cast<QScrollArea *>(w);
-      if (area && area->widget() && area->widget()->isAncestorOf(view_)) {
-        const QRect at = caretRect(start);
-        const QPoint centre = view_->viewport()->mapTo(area->widget(), at.center());
-        area->ensureVisible(centre.x(), centre.y(), 0, at.height());
-        return;
-      }
-    }
-  }
+  void scrollToSubstring(int start, int) override { view_->scrollIntoView(start); }
   // All of it is in one font and colour.
   QString attributes(int, int *start, int *end) const override {
     *start = 0;

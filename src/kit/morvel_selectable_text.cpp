@@ -6,8 +6,10 @@
 #include "kit/morvel_theme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <QtMath>
@@ -18,8 +20,8 @@ namespace {
 
 // A wrapping label is about this wide before it breaks its lines.
 constexpr int kPreferredCharacters = 80;
-// Lines also break inside words, so the text fits any width; below this many characters a line
-// stops being readable, which is what a layout should not go under.
+// Lines also break inside words, so the text fits any width; a layout that squeezes it still leaves
+// this many characters a line (a label would keep its longest word), so it stays readable.
 constexpr int kMinimumCharacters = 20;
 
 } // namespace
@@ -104,6 +106,23 @@ int MorvelSelectableText::selectionStart() const {
   return cursor.hasSelection() ? cursor.selectionStart() : -1;
 }
 
+void MorvelSelectableText::scrollIntoView(int position) {
+  // The view itself never scrolls (it is as tall as its text); the nearest scroll area around it may.
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    auto *area = qobject_cast<QScrollArea *>(w);
+    if (!area)
+      continue;
+    if (!area->widget() || !area->widget()->isAncestorOf(this))
+      return;
+    QTextCursor cursor(document());
+    cursor.setPosition(qBound(0, position, document()->characterCount() - 1));
+    const QRect line = cursorRect(cursor);
+    const QPoint centre = viewport()->mapTo(area->widget(), line.center());
+    area->ensureVisible(centre.x(), centre.y(), 0, line.height());
+    return;
+  }
+}
+
 QMimeData *MorvelSelectableText::createMimeDataFromSelection() const {
   // Copy the text alone: the markup Qt would add carries the kit's font and colours along.
   auto *data = new QMimeData();
@@ -166,6 +185,13 @@ void MorvelSelectableText::focusInEvent(QFocusEvent *event) {
 void MorvelSelectableText::focusOutEvent(QFocusEvent *event) {
   QTextEdit::focusOutEvent(event);
   caret_.restart();
+}
+
+void MorvelSelectableText::keyPressEvent(QKeyEvent *event) {
+  const int before = textCursor().position();
+  QTextEdit::keyPressEvent(event);
+  if (textCursor().position() != before)
+    scrollIntoView(textCursor().position());
 }
 
 void MorvelSelectableText::wheelEvent(QWheelEvent *event) {

@@ -34,6 +34,10 @@ public:
   // Where the selection starts, or -1 without a selection.
   int selectionStart() const;
 
+  // Scrolls the scroll area that holds the text, if any, until the line at `position` is in view.
+  // The keys that move the caret keep it in view so.
+  void scrollIntoView(int position);
+
   const MorvelCaret &caret() const { return caret_; }
 
   bool hasHeightForWidth() const override { return true; }
@@ -49,6 +53,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void changeEvent(QEvent *event) override;
   QMimeData *createMimeDataFromSelection() const override;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -474,6 +475,31 @@ private Q_SLOTS:
 
     QTest::keyClick(text, Qt::Key_Home, Qt::ShiftModifier);
     QVERIFY(!text->caret().isShown()); // a selection shows instead
+  }
+
+  // A keyboard user who moves the caret through a long text in a scroll area keeps it in view.
+  void selectableTextKeepsTheCaretInView() {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *text = new MorvelSelectableText(QString("A line of the description.\n").repeated(40).trimmed());
+    column->addWidget(text);
+    area.setWidget(content);
+    area.resize(300, 120);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    QScrollBar *bar = area.verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(bar->value() > 0);
+    const QRect caret(text->viewport()->mapTo(area.viewport(), text->cursorRect().topLeft()),
+                      text->cursorRect().size());
+    QVERIFY(area.viewport()->rect().contains(caret));
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
   }
 
   void selectableTextCannotBeEdited() {
