@@ -21,6 +21,7 @@
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_selectable_text.h"
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_text_field.h"
@@ -29,7 +30,6 @@
 #include "task_helpers.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -232,8 +232,8 @@ private Q_SLOTS:
       const TicketDetail *detail = inbox->detail();
       if (!detail)
         return false;
-      for (const QLabel *label : detail->findChildren<QLabel *>(QStringLiteral("event-text"))) {
-        if (label->isVisibleTo(detail) && label->text() == QString::fromStdString(note.text()))
+      for (const auto *text : detail->findChildren<MorvelSelectableText *>(QStringLiteral("event-text"))) {
+        if (text->isVisibleTo(detail) && text->text() == QString::fromStdString(note.text()))
           return true;
       }
       return false;
