@@ -37,7 +37,7 @@ std::string authorOf(const Caller &caller) {
 }
 
 // A watch refused before it started: finishes at once with the refusal.
-class RefusedWatch final : public grpc::ServerWriteReactor<DeskEvent> {
+class RefusedWatch final : public grpc::ServerWriteReactor<grpc::ByteBuffer> {
 public:
   explicit RefusedWatch(const grpc::Status &status) { Finish(status); }
   void OnDone() override { delete this; }
@@ -88,7 +88,7 @@ void DeskService::serve(int method,
 
 DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints)
     : tokens_(tokens), tickets_(tickets), hub_(hub), hints_(hints) {
-  // By their place in the service definition; Watch (7) stays with gRPC's own handler.
+  // By their place in the service definition.
   serve(0, &DeskService::getDeskSession);
   serve(1, &DeskService::listTickets);
   serve(2, &DeskService::getTicket);
@@ -96,6 +96,11 @@ DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub
   serve(4, &DeskService::routeTicket);
   serve(5, &DeskService::setTicketState);
   serve(6, &DeskService::addNote);
+  MarkMethodRawCallback(
+      7, new grpc::internal::CallbackServerStreamingHandler<grpc::ByteBuffer, grpc::ByteBuffer>(
+             [this](grpc::CallbackServerContext *context, const grpc::ByteBuffer *request) {
+               return watch(context, request);
+             }));
 }
 
 grpc::Status DeskService::getDeskSession(const Caller &caller, const GetDeskSessionRequest &,
@@ -279,8 +284,14 @@ grpc::Status DeskService::addNote(const Caller &caller, const AddNoteRequest &re
       response, kNoteLimits);
 }
 
-grpc::ServerWriteReactor<DeskEvent> *DeskService::Watch(grpc::CallbackServerContext *context,
-                                                        const DeskWatchRequest *) {
+grpc::ServerWriteReactor<grpc::ByteBuffer> *DeskService::watch(grpc::CallbackServerContext *context,
+                                                               const grpc::ByteBuffer *request) {
+  // The request asks for nothing, but it must still be one: anything else is the caller's mistake.
+  grpc::ByteBuffer readable(*request);
+  DeskWatchRequest unused;
+  if (!grpc::SerializationTraits<DeskWatchRequest>::Deserialize(&readable, &unused).ok()) {
+    return new RefusedWatch(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, messages::kUnreadableRequest));
+  }
   Caller caller;
   grpc::Status status;
   try {

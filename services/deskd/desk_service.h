@@ -10,17 +10,16 @@
 namespace norvale::deskd {
 
 // The desk service: every call is authenticated by its bearer token; changes are checked against the
-// version the caller last saw; every created or changed ticket is announced to the open watches. The
-// unary methods read their requests themselves (see UnaryCall); Watch, whose request is empty, is
-// left to gRPC.
+// version the caller last saw; every created or changed ticket is announced to the open watches. Every
+// method reads its request itself (see UnaryCall), and Watch writes events that were encoded once
+// for all watches.
 class DeskService final : public morvel::care::v1::DeskService::CallbackService {
 public:
   DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints);
 
-  grpc::ServerWriteReactor<morvel::care::v1::DeskEvent> *
-  Watch(grpc::CallbackServerContext *context, const morvel::care::v1::DeskWatchRequest *request) override;
-
 private:
+  grpc::ServerWriteReactor<grpc::ByteBuffer> *watch(grpc::CallbackServerContext *context,
+                                                    const grpc::ByteBuffer *request);
   // Update hints, token and desk role; on success fills `caller`.
   grpc::Status admit(grpc::CallbackServerContext &context, Caller &caller);
   // Serves the unary method with this index (its place in the service definition): reads the request,

@@ -45,13 +45,12 @@ std::vector<std::shared_ptr<WatchStream>> WatchHub::snapshot() const {
 }
 
 void WatchHub::publish(const morvel::care::v1::Ticket &ticket) {
-  auto event = std::make_shared<morvel::care::v1::DeskEvent>();
-  *event->mutable_ticket() = ticket;
-  const std::size_t bytes = event->ByteSizeLong();
-  const SharedEvent shared = std::move(event);
+  morvel::care::v1::DeskEvent event;
+  *event.mutable_ticket() = ticket;
+  const SharedEvent encoded = encodeEvent(event);
   // Pushed outside the hub's lock: a push may run gRPC reactions inline, and those remove streams.
   for (const auto &stream : snapshot()) {
-    stream->push(shared, bytes);
+    stream->push(encoded);
   }
 }
 

@@ -2,20 +2,35 @@
 
 #include "watch_hub.h"
 
+#include <grpcpp/impl/codegen/proto_utils.h>
+
+#include <stdexcept>
+
 namespace norvale::deskd {
 
 namespace {
 
 const SharedEvent &resyncEvent() {
   static const SharedEvent resync = [] {
-    auto event = std::make_shared<morvel::care::v1::DeskEvent>();
-    event->set_resync(true);
-    return event;
+    morvel::care::v1::DeskEvent event;
+    event.set_resync(true);
+    return encodeEvent(event);
   }();
   return resync;
 }
 
 } // namespace
+
+SharedEvent encodeEvent(const morvel::care::v1::DeskEvent &event) {
+  auto encoded = std::make_shared<grpc::ByteBuffer>();
+  bool ownBuffer = false;
+  const grpc::Status status =
+      grpc::SerializationTraits<morvel::care::v1::DeskEvent>::Serialize(event, encoded.get(), &ownBuffer);
+  if (!status.ok()) {
+    throw std::runtime_error("cannot encode an event: " + status.error_message());
+  }
+  return encoded;
+}
 
 std::shared_ptr<WatchStream> WatchStream::create(WatchHub &hub, Bytes tokenHash) {
   std::shared_ptr<WatchStream> stream(new WatchStream(hub, std::move(tokenHash)));
@@ -36,7 +51,8 @@ void WatchStream::dropQueueLocked() {
   queuedBytes_ = 0;
 }
 
-void WatchStream::push(const SharedEvent &event, std::size_t bytes) {
+void WatchStream::push(const SharedEvent &event) {
+  const std::size_t bytes = event->Length();
   std::unique_lock lock(mutex_);
   if (finished_ || endWith_ || resyncPending_) {
     // A pending resync makes the client reload; this change is part of what it loads.
@@ -88,7 +104,7 @@ void WatchStream::pumpLocked(std::unique_lock<std::mutex> &lock) {
     return;
   }
   writing_ = true;
-  const morvel::care::v1::DeskEvent *writing = current_.get();
+  const grpc::ByteBuffer *writing = current_.get();
   lock.unlock();
   StartWrite(writing);
 }

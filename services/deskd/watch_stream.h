@@ -15,8 +15,12 @@ namespace norvale::deskd {
 
 class WatchHub;
 
-// One event, encoded once and shared by every watch it goes to.
-using SharedEvent = std::shared_ptr<const morvel::care::v1::DeskEvent>;
+// One event, encoded once and shared by every watch it goes to: each write hands gRPC the same bytes
+// (its slices are shared, not copied), so a change costs one encoding however many watch it.
+using SharedEvent = std::shared_ptr<const grpc::ByteBuffer>;
+
+// The wire form of a DeskEvent, as a watch sends it.
+SharedEvent encodeEvent(const morvel::care::v1::DeskEvent &event);
 
 // What one slow subscriber may have waiting. Beyond either bound its queue is dropped and it gets one
 // resync instead: a reader that never reads costs a bounded amount, and the client reloads what it
@@ -28,7 +32,7 @@ constexpr std::size_t kWatchQueueBytes = 1024 * 1024;
 // may still hold it while gRPC finishes it. gRPC is never called with a lock held, because a
 // reaction may run inline on the calling thread. OnDone, which gRPC calls exactly once however the
 // call ends, is the one place that takes the stream out of the hub.
-class WatchStream : public grpc::ServerWriteReactor<morvel::care::v1::DeskEvent>,
+class WatchStream : public grpc::ServerWriteReactor<grpc::ByteBuffer>,
                     public std::enable_shared_from_this<WatchStream> {
 public:
   // A stream that has not written yet; start() sends its first event.
@@ -36,8 +40,8 @@ public:
 
   const Bytes &tokenHash() const { return tokenHash_; }
   void start();
-  // Queues an event of `bytes` encoded bytes, or a resync when the subscriber has fallen too far behind.
-  void push(const SharedEvent &event, std::size_t bytes);
+  // Queues an encoded event, or a resync when the subscriber has fallen too far behind.
+  void push(const SharedEvent &event);
   // Ends the call with this status once the write in flight, if any, is done.
   void end(grpc::Status status);
 

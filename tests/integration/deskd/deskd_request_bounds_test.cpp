@@ -227,6 +227,17 @@ private Q_SLOTS:
     QCOMPARE(deskd_.takeErrorOutput(), QByteArray());
   }
 
+  // Watch reads its request like the other methods: one that is not a message ends the call with 3
+  // before anything is sent. (An empty one opens a watch, which a test of watches covers.)
+  void anUnreadableWatchRequestIsRefusedQuietly() {
+    deskd_.takeErrorOutput();
+    const grpc::Status status = client_->callWithBytes("/morvel.care.v1.DeskService/Watch",
+                                                       std::string("\xff\xff\xff\xff", 4), dispatcher_);
+    QCOMPARE(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT);
+    QCOMPARE(status.error_message(), std::string("The request could not be read."));
+    QCOMPARE(deskd_.takeErrorOutput(), QByteArray());
+  }
+
   void requestHeadersAreBounded_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<bool>("served");
