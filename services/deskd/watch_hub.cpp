@@ -3,10 +3,27 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <iostream>
+#include <latch>
+#include <thread>
 
 namespace norvale::deskd {
 
-WatchHub::WatchHub(WatchLimits limits) : limits_(limits) {}
+namespace {
+
+// Below this many watches per part, waking a helper costs more than it saves.
+constexpr std::size_t kWatchesPerFanOutPart = 256;
+constexpr std::size_t kMaxFanOutHelpers = 7;
+
+std::size_t fanOutHelpers() {
+  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  return std::min(cores - 1, kMaxFanOutHelpers);
+}
+
+} // namespace
+
+WatchHub::WatchHub(WatchLimits limits)
+    : limits_(limits), fanOutHelpers_(fanOutHelpers()), fanOut_(fanOutHelpers_, fanOutHelpers_) {}
 
 std::shared_ptr<WatchStream> WatchHub::open(const Bytes &tokenHash) {
   std::lock_guard lock(mutex_);
@@ -44,14 +61,50 @@ std::vector<std::shared_ptr<WatchStream>> WatchHub::snapshot() const {
   return streams_;
 }
 
+void WatchHub::pushTo(std::span<const std::shared_ptr<WatchStream>> streams, const SharedEvent &event) {
+  for (const auto &stream : streams) {
+    stream->push(event);
+  }
+}
+
 void WatchHub::publish(const morvel::care::v1::Ticket &ticket) {
   morvel::care::v1::DeskEvent event;
   *event.mutable_ticket() = ticket;
   const SharedEvent encoded = encodeEvent(event);
   // Pushed outside the hub's lock: a push may run gRPC reactions inline, and those remove streams.
-  for (const auto &stream : snapshot()) {
-    stream->push(encoded);
+  const auto streams = snapshot();
+  const std::span<const std::shared_ptr<WatchStream>> all(streams);
+  const std::size_t parts =
+      std::min(fanOutHelpers_ + 1, (all.size() + kWatchesPerFanOutPart - 1) / kWatchesPerFanOutPart);
+  if (parts <= 1) {
+    pushTo(all, encoded);
+    return;
   }
+  // The helpers take a part each and this thread the first; it returns only when every part is done,
+  // so that each watch still gets the events in the order they were published.
+  const std::size_t perPart = (all.size() + parts - 1) / parts;
+  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
+  const auto pushPart = [&encoded, &done](std::span<const std::shared_ptr<WatchStream>> part) {
+    try {
+      pushTo(part, encoded);
+    } catch (const std::exception &error) {
+      std::cerr << "norvale-deskd: announcing a change failed: " << error.what() << std::endl;
+    }
+    done.count_down();
+  };
+  for (std::size_t first = perPart; first < all.size(); first += perPart) {
+    const auto part = all.subspan(first, std::min(perPart, all.size() - first));
+    if (!fanOut_.post([&pushPart, part] { pushPart(part); })) {
+      pushPart(part);
+    }
+  }
+  try {
+    pushTo(all.first(perPart), encoded);
+  } catch (...) {
+    done.wait();
+    throw;
+  }
+  done.wait();
 }
 
 void WatchHub::endToken(const Bytes &tokenHash) {

@@ -2,6 +2,7 @@
 
 #include "crypto_util.h"
 #include "watch_stream.h"
+#include "work_queue.h"
 
 #include "morvel/care/v1/desk.pb.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace norvale::deskd {
@@ -45,8 +47,12 @@ public:
 
 private:
   std::vector<std::shared_ptr<WatchStream>> snapshot() const;
+  static void pushTo(std::span<const std::shared_ptr<WatchStream>> streams, const SharedEvent &event);
 
   const WatchLimits limits_;
+  // Helpers that take parts of a large fan-out, so that it runs on every core.
+  const std::size_t fanOutHelpers_;
+  WorkQueue fanOut_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<WatchStream>> streams_;
   std::map<Bytes, std::size_t> perToken_;

@@ -375,6 +375,41 @@ private Q_SLOTS:
     watch.close();
   }
 
+  // A change for hundreds of watches is shared out over the server's cores: every watch still gets
+  // every change, in order.
+  void manyWatchesGetEveryChangeInOrder() {
+    constexpr int kApps = 40; // 640 watches, more than the server pushes to from one thread
+    constexpr int kChanges = 3;
+    const QStringList tokens = deskd_.tokens(QStringLiteral("dana"), kApps);
+    QCOMPARE(tokens.size(), kApps);
+    std::vector<std::unique_ptr<DeskService::Stub>> apps;
+    std::vector<OpenWatch> watches;
+    for (int app = 0; app < kApps; ++app) {
+      // A connection of its own, as each app has.
+      grpc::ChannelArguments own;
+      own.SetInt("norvale.test.app", app);
+      apps.push_back(DeskdClient(deskd_, own).desk());
+      for (int i = 0; i < kWatchesPerToken; ++i) {
+        watches.push_back(openWatch(*apps.back(), tokens[app]));
+        QVERIFY(watches.back().readFirst());
+      }
+    }
+    const Ticket ticket = freshTicket();
+    const std::int64_t last = addNotes(tokens[0], ticket, kChanges, "for every watch");
+    QVERIFY(last > 0);
+    for (OpenWatch &watch : watches) {
+      for (std::int64_t version = ticket.version() + 1; version <= last; ++version) {
+        DeskEvent event;
+        QVERIFY(watch.reader->Read(&event));
+        QCOMPARE(event.ticket().id(), ticket.id());
+        QCOMPARE(event.ticket().version(), version);
+      }
+    }
+    for (OpenWatch &watch : watches) {
+      watch.close();
+    }
+  }
+
   // A logout that races a new watch of its token never leaves that watch open.
   void aLogoutRacingANewWatchEndsIt() {
     constexpr int kRounds = 20;
