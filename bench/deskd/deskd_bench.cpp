@@ -131,28 +131,32 @@ Desk &desk() {
   return instance;
 }
 
-// Open watches read by gRPC's callback threads, not one thread each, so that thousands fit.
+// Open watches read by gRPC's callback threads, not one thread each, so that thousands fit. They run
+// in this process, on the server's cores: each keeps an event as the bytes that arrived and looks
+// only at which kind it is, and the waiting thread is woken once, when what it waits for is there.
+// Decoding every event here would charge the server with what thousands of apps each do on their
+// own machine.
 class Watchers {
 public:
-  explicit Watchers(int count) {
+  explicit Watchers(int count) : count_(count) {
     // One app per token: its own token, connection and up to 16 watches.
     std::string token;
     for (int i = 0; i < count; ++i) {
       if (i % kWatchesPerToken == 0) {
         token = desk().newToken();
-        stubs_.push_back(morvel::care::v1::DeskService::NewStub(desk().ownChannel(i / kWatchesPerToken)));
+        channels_.push_back(desk().ownChannel(i / kWatchesPerToken));
       }
-      watches_.push_back(std::make_unique<Watch>(*this, *stubs_.back(), token));
+      watches_.push_back(std::make_unique<Watch>(*this, *channels_.back(), token));
     }
     std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return ready_ == count; });
+    arrived_.wait(lock, [&] { return ready_ == count_; });
   }
   ~Watchers() {
     for (auto &watch : watches_) {
       watch->context.TryCancel();
     }
     std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return done_ == static_cast<int>(watches_.size()); });
+    arrived_.wait(lock, [&] { return done_ == count_; });
   }
   void resetReceived() {
     std::lock_guard lock(mutex_);
@@ -160,18 +164,33 @@ public:
   }
   void awaitReceived(int count) {
     std::unique_lock lock(mutex_);
+    awaited_ = count;
     arrived_.wait(lock, [&] { return received_ >= count; });
+    awaited_ = 0;
   }
 
 private:
-  struct Watch : grpc::ClientReadReactor<DeskEvent> {
+  // The method as generated code names it, read as bytes.
+  static const grpc::internal::RpcMethod &watchMethod() {
+    static const grpc::internal::RpcMethod method("/morvel.care.v1.DeskService/Watch",
+                                                  grpc::internal::RpcMethod::SERVER_STREAMING);
+    return method;
+  }
+  // A DeskEvent starts with the tag of its one field: 1 (a ticket, length-delimited) or 2 (resync).
+  static bool isTicket(const grpc::ByteBuffer &event) {
+    std::vector<grpc::Slice> slices;
+    return event.Dump(&slices).ok() && !slices.empty() && slices.front().size() > 0 &&
+           slices.front().begin()[0] == 0x0a;
+  }
+
+  struct Watch : grpc::ClientReadReactor<grpc::ByteBuffer> {
     Watchers &owner;
     grpc::ClientContext context;
-    DeskEvent event;
-    Watch(Watchers &watchers, morvel::care::v1::DeskService::Stub &stub, const std::string &token)
-        : owner(watchers) {
+    grpc::ByteBuffer event;
+    Watch(Watchers &watchers, grpc::Channel &channel, const std::string &token) : owner(watchers) {
       context.AddMetadata("authorization", "Bearer " + token);
-      stub.async()->Watch(&context, &request, this);
+      grpc::internal::ClientCallbackReaderFactory<grpc::ByteBuffer>::Create(&channel, watchMethod(), &context,
+                                                                            &request, this);
       StartRead(&event);
       StartCall();
     }
@@ -179,29 +198,41 @@ private:
       if (!ok) {
         return;
       }
+      bool wake = false;
       {
         std::lock_guard lock(owner.mutex_);
-        ++(event.has_ticket() ? owner.received_ : owner.ready_);
+        if (isTicket(event)) {
+          wake = ++owner.received_ == owner.awaited_;
+        } else {
+          wake = ++owner.ready_ == owner.count_;
+        }
       }
-      owner.arrived_.notify_all();
+      if (wake) {
+        owner.arrived_.notify_all();
+      }
       StartRead(&event);
     }
     void OnDone(const grpc::Status &) override {
+      bool wake = false;
       {
         std::lock_guard lock(owner.mutex_);
-        ++owner.done_;
+        wake = ++owner.done_ == owner.count_;
       }
-      owner.arrived_.notify_all();
+      if (wake) {
+        owner.arrived_.notify_all();
+      }
     }
     DeskWatchRequest request;
   };
 
+  const int count_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   int ready_ = 0;
   int received_ = 0;
+  int awaited_ = 0;
   int done_ = 0;
-  std::vector<std::unique_ptr<morvel::care::v1::DeskService::Stub>> stubs_;
+  std::vector<std::shared_ptr<grpc::Channel>> channels_;
   std::vector<std::unique_ptr<Watch>> watches_;
 };
 
@@ -269,18 +300,23 @@ void BM_ListTickets1000_Call(benchmark::State &state) {
 }
 BENCHMARK(BM_ListTickets1000_Call)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// One change, N open watches: time from the change until the last watch has read it.
+// One change, N open watches: time from the change until the last watch has read it. change_ms: until
+// the change returned, which includes the server's pushes to every watch.
 void BM_WatchFanOut(benchmark::State &state) {
   const int watches = static_cast<int>(state.range(0));
   Watchers watchers(watches);
   const std::string id = desk().tickets->ids().front();
+  double changeMillis = 0;
   for (auto _ : state) {
     watchers.resetReceived();
     const auto start = std::chrono::steady_clock::now();
     desk().change(id, "fan-out");
+    changeMillis +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     watchers.awaitReceived(watches);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["change_ms"] = changeMillis / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WatchFanOut)
     ->Arg(200)
