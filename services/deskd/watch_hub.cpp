@@ -83,28 +83,32 @@ void WatchHub::publish(const morvel::care::v1::Ticket &ticket) {
   // The helpers take a part each and this thread the first; it returns only when every part is done,
   // so that each watch still gets the events in the order they were published.
   const std::size_t perPart = (all.size() + parts - 1) / parts;
-  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
-  const auto pushPart = [&encoded, &done](std::span<const std::shared_ptr<WatchStream>> part) {
-    try {
-      pushTo(part, encoded);
-    } catch (const std::exception &error) {
-      std::cerr << "norvale-deskd: announcing a change failed: " << error.what() << std::endl;
-    }
-    done.count_down();
-  };
+  std::vector<std::span<const std::shared_ptr<WatchStream>>> helperParts;
   for (std::size_t first = perPart; first < all.size(); first += perPart) {
-    const auto part = all.subspan(first, std::min(perPart, all.size() - first));
-    if (!fanOut_.post([&pushPart, part] { pushPart(part); })) {
-      pushPart(part);
+    helperParts.push_back(all.subspan(first, std::min(perPart, all.size() - first)));
+  }
+  // Shared with the jobs, so that it outlives the last of them to count down.
+  const auto done = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(helperParts.size()));
+  for (const auto &part : helperParts) {
+    const auto job = [encoded, done, part] {
+      try {
+        pushTo(part, encoded);
+      } catch (const std::exception &error) {
+        std::cerr << "norvale-deskd: announcing a change failed: " << error.what() << std::endl;
+      }
+      done->count_down();
+    };
+    if (!fanOut_.post(job)) {
+      job();
     }
   }
   try {
     pushTo(all.first(perPart), encoded);
   } catch (...) {
-    done.wait();
+    done->wait();
     throw;
   }
-  done.wait();
+  done->wait();
 }
 
 void WatchHub::endToken(const Bytes &tokenHash) {
