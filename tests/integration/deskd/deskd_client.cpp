@@ -112,4 +112,29 @@ morvel::care::v1::Ticket DeskdClient::getTicket(const std::string &token, const 
   return ticket;
 }
 
+morvel::care::v1::DeskListTicketsResponse
+DeskdClient::listTickets(const std::string &token, const morvel::care::v1::DeskListTicketsRequest &request,
+                         grpc::Status *status) const {
+  morvel::care::v1::DeskListTicketsResponse response;
+  const auto ctx = context(token);
+  const grpc::Status result = desk()->ListTickets(ctx.get(), request, &response);
+  if (status) {
+    *status = result;
+  }
+  return response;
+}
+
+morvel::care::v1::Ticket UnusedTickets::take(const DeskdClient &client, const std::string &token,
+                                             morvel::care::v1::TicketState state) {
+  morvel::care::v1::DeskListTicketsRequest request;
+  request.add_states(state);
+  const morvel::care::v1::DeskListTicketsResponse listed = client.listTickets(token, request);
+  for (const morvel::care::v1::Ticket &ticket : listed.tickets()) {
+    if (used_.insert(ticket.id()).second) {
+      return ticket;
+    }
+  }
+  qFatal("no unused ticket left");
+}
+
 } // namespace norvale::test

@@ -8,6 +8,7 @@
 #include <grpcpp/grpcpp.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace norvale::test {
@@ -32,6 +33,10 @@ public:
 
   // The whole ticket as the desk holds it now (an empty ticket when the call fails).
   morvel::care::v1::Ticket getTicket(const std::string &token, const std::string &id) const;
+  // ListTickets as `token`; the call's status goes to `status` when one is given.
+  morvel::care::v1::DeskListTicketsResponse
+  listTickets(const std::string &token, const morvel::care::v1::DeskListTicketsRequest &request,
+              grpc::Status *status = nullptr) const;
 
   // Calls a unary method ("/morvel.care.v1.DeskService/GetTicket") with these bytes as the request,
   // as a client with another idea of the message would.
@@ -45,6 +50,19 @@ private:
   const DeskdFixture &deskd_;
   std::shared_ptr<grpc::Channel> deskChannel_;
   std::shared_ptr<grpc::Channel> identityChannel_;
+};
+
+// Hands out tickets that no earlier test of the program has used, so that tests do not meet each
+// other's changes.
+class UnusedTickets {
+public:
+  // An unused ticket in `state`, as `token` lists it; a fatal error when none is left.
+  morvel::care::v1::Ticket take(const DeskdClient &client, const std::string &token,
+                                morvel::care::v1::TicketState state);
+  bool wasTaken(const std::string &id) const { return used_.count(id) > 0; }
+
+private:
+  std::set<std::string> used_;
 };
 
 } // namespace norvale::test

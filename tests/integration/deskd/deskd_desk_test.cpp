@@ -19,27 +19,11 @@ class DeskdDeskTest : public QObject {
   Q_OBJECT
 
   DeskListTicketsResponse list(const DeskListTicketsRequest &request, grpc::Status *status = nullptr) {
-    DeskListTicketsResponse response;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    const grpc::Status result = client_->desk()->ListTickets(ctx.get(), request, &response);
-    if (status) {
-      *status = result;
-    }
-    return response;
+    return client_->listTickets(dispatcher_, request, status);
   }
 
   // A ticket in this state that no other test has used yet.
-  Ticket freshTicket(TicketState state) {
-    DeskListTicketsRequest request;
-    request.add_states(state);
-    const DeskListTicketsResponse response = list(request);
-    for (const Ticket &ticket : response.tickets()) {
-      if (used_.insert(ticket.id()).second) {
-        return ticket;
-      }
-    }
-    qFatal("no unused ticket left");
-  }
+  Ticket freshTicket(TicketState state) { return unused_.take(*client_, dispatcher_, state); }
 
   Ticket get(const std::string &id) { return client_->getTicket(dispatcher_, id); }
 
@@ -400,7 +384,7 @@ private:
   std::string dispatcher_;
   std::string viewer_;
   std::string noRole_;
-  std::set<std::string> used_;
+  norvale::test::UnusedTickets unused_;
 };
 
 QTEST_GUILESS_MAIN(DeskdDeskTest)

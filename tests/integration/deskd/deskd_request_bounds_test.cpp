@@ -6,8 +6,6 @@
 
 #include <QTest>
 
-#include <set>
-
 using namespace morvel::care::v1;
 using norvale::test::DeskdClient;
 using norvale::test::DeskdFixture;
@@ -37,29 +35,13 @@ class DeskdRequestBoundsTest : public QObject {
   DeskdFixture deskd_;
   std::unique_ptr<DeskdClient> client_;
   std::string dispatcher_;
-  std::set<std::string> used_;
+  norvale::test::UnusedTickets unused_;
 
-  DeskListTicketsResponse list(DeskListTicketsRequest request, grpc::Status *status = nullptr) {
-    DeskListTicketsResponse response;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    const grpc::Status result = client_->desk()->ListTickets(ctx.get(), request, &response);
-    if (status) {
-      *status = result;
-    }
-    return response;
+  DeskListTicketsResponse list(const DeskListTicketsRequest &request, grpc::Status *status = nullptr) {
+    return client_->listTickets(dispatcher_, request, status);
   }
 
-  Ticket freshTicket() {
-    DeskListTicketsRequest request;
-    request.add_states(TICKET_STATE_IN_PROGRESS);
-    const DeskListTicketsResponse response = list(request);
-    for (const Ticket &ticket : response.tickets()) {
-      if (used_.insert(ticket.id()).second) {
-        return ticket;
-      }
-    }
-    qFatal("no unused ticket left");
-  }
+  Ticket freshTicket() { return unused_.take(*client_, dispatcher_, TICKET_STATE_IN_PROGRESS); }
 
   Ticket get(const std::string &id) { return client_->getTicket(dispatcher_, id); }
 
@@ -139,7 +121,7 @@ private Q_SLOTS:
       if (noted.size() == 60) {
         break;
       }
-      if (used_.count(listed.id()) || listed.state() == TICKET_STATE_NEW) {
+      if (unused_.wasTaken(listed.id()) || listed.state() == TICKET_STATE_NEW) {
         continue;
       }
       Ticket ticket = listed;
