@@ -21,6 +21,7 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "table_rows.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -64,10 +65,6 @@ void walk(QAccessibleInterface *node, Walk &out, int depth = 0) {
   for (int i = 0; i < node->childCount(); ++i)
     walk(node->child(i), out, depth + 1);
 }
-
-struct Item {
-  QString key;
-};
 
 } // namespace
 
@@ -314,31 +311,9 @@ private Q_SLOTS:
 
   // Every row reads its cells, in view or not, and tells whether it is the selected one.
   void tableReadsEveryRowAndItsSelection() {
-    using Table = MorvelTable<Item>;
-    QList<MorvelColumn<Item>> cols{{"key",
-                                    "Key",
-                                    [](const Item &item, QWidget *reuse) -> QWidget * {
-                                      auto *l = morvelReuse<MorvelLabel>(reuse);
-                                      l->setText(item.key);
-                                      return l;
-                                    },
-                                    {},
-                                    120},
-                                   {"state",
-                                    "State",
-                                    [](const Item &item, QWidget *reuse) -> QWidget * {
-                                      auto *b = morvelReuse<MorvelBadge>(reuse);
-                                      b->setLabel(item.key.endsWith('0') ? "New" : "Open");
-                                      return b;
-                                    },
-                                    {},
-                                    std::nullopt,
-                                    1}};
-    Table table(cols, [](const Item &i) { return i.key; });
-    std::vector<Item> rows;
-    for (int i = 0; i < 50; ++i)
-      rows.push_back({QStringLiteral("K%1").arg(i)});
-    table.setRows(rows);
+    using test::Item;
+    MorvelTable<Item> table(test::keyAndStateColumns(), [](const Item &i) { return i.key; });
+    table.setRows(test::items(50));
     table.setOnSelect([&](const QSet<QString> &keys) { table.setSelected(keys); });
     table.resize(400, 26 + 1 + 40 * 5);
     table.show();

@@ -4,6 +4,7 @@
 #include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "table_rows.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,21 +17,12 @@ using namespace norvale;
 
 namespace {
 
-struct Item {
-  QString key;
-};
-
+using test::Item;
+using test::items;
 using Table = MorvelTable<Item>;
 
 constexpr int kRowHeight = 40;
 constexpr int kVisibleRows = 5;
-
-std::vector<Item> items(int n) {
-  std::vector<Item> out;
-  for (int i = 0; i < n; ++i)
-    out.push_back({QStringLiteral("K%1").arg(i)});
-  return out;
-}
 
 // A window with the table and a field beside it; the owner applies reported selections unless
 // told not to, and outer key presses are recorded.
@@ -42,27 +34,8 @@ public:
     column->setSpacing(0);
     field = new QLineEdit(this);
     column->addWidget(field);
-    QList<MorvelColumn<Item>> cols{{"key",
-                                    "Key",
-                                    [](const Item &item, QWidget *reuse) -> QWidget * {
-                                      auto *l = morvelReuse<MorvelLabel>(reuse);
-                                      l->setText(item.key);
-                                      return l;
-                                    },
-                                    {},
-                                    120},
-                                   {"state",
-                                    "State",
-                                    [](const Item &item, QWidget *reuse) -> QWidget * {
-                                      auto *b = morvelReuse<MorvelBadge>(reuse);
-                                      b->setLabel(item.key.endsWith('0') ? "New" : "Open");
-                                      return b;
-                                    },
-                                    {},
-                                    std::nullopt,
-                                    1}};
     table = new Table(
-        cols, [](const Item &i) { return i.key; }, this);
+        test::keyAndStateColumns(), [](const Item &i) { return i.key; }, this);
     table->setRowHeight(kRowHeight);
     table->setEmptyText("No tickets here");
     table->setFixedHeight(26 + 1 + kRowHeight * kVisibleRows);
