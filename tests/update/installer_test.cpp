@@ -7,6 +7,8 @@
 #include "fake_https_fetcher.h"
 #include "platform/linux_installer_tools.h"
 #include "task_helpers.h"
+#include "test_files.h"
+#include "test_identity.h"
 #include "update/bundle_signature.h"
 #include "update/installer.h"
 #include "update/update_exception.h"
@@ -25,27 +27,10 @@ using namespace norvale;
 
 namespace {
 
-AppIdentity build10() {
-  return AppIdentity{QStringLiteral("norvale"),
-                     QStringLiteral("Norvale"),
-                     QStringLiteral("com.morvel.norvale"),
-                     QStringLiteral("1.0.0"),
-                     10,
-                     QStringLiteral("Beta")};
-}
+using test::build10;
 
-void writeFile(const QString &path, const QByteArray &content) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-    qFatal("cannot write a test file");
-  }
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readFile;
+using test::writeFile;
 
 QByteArray infoPlist(const QString &bundleId, const QString &build) {
   return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"

@@ -4,6 +4,7 @@
 
 #include "fake_https_fetcher.h"
 #include "task_helpers.h"
+#include "test_identity.h"
 #include "test_publisher.h"
 #include "update/update_exception.h"
 #include "update/updater.h"
@@ -24,14 +25,7 @@ namespace {
 
 const QUrl kManifestUrl(QStringLiteral("https://updates.norvale.test/manifest.json"));
 
-AppIdentity build10() {
-  return AppIdentity{QStringLiteral("norvale"),
-                     QStringLiteral("Norvale"),
-                     QStringLiteral("com.morvel.norvale"),
-                     QStringLiteral("1.0.0"),
-                     10,
-                     QStringLiteral("Beta")};
-}
+using test::build10;
 
 // Records the installation's steps and the updater's state at each of them.
 class FakeInstaller : public ReleaseInstaller {

@@ -3,6 +3,8 @@
 // What the update-store tests share: files, the norvale-release tool of this build and its HTTPS
 // store on an ephemeral or given port.
 
+#include "test_files.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,23 +18,6 @@ namespace norvale::test {
 inline const QString kReleaseTool = QStringLiteral(NORVALE_RELEASE_TOOL);
 inline const QString kPkiDir = QStringLiteral(NORVALE_PKI_DIR);
 inline const QString kUpdateKeysDir = QStringLiteral(NORVALE_UPDATE_KEYS_DIR);
-
-inline void writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-    qFatal("cannot write a test file");
-  }
-  file.close();
-  if (executable) {
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-  }
-}
-
-inline QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 inline QByteArray runReleaseTool(const QStringList &arguments, const QString &workingDirectory = {}) {
   QProcess tool;

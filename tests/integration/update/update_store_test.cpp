@@ -8,6 +8,7 @@
 #include "release_tool.h"
 #include "signing_key.h"
 #include "task_helpers.h"
+#include "test_identity.h"
 #include "update/bundle_signature.h"
 #include "update/installer.h"
 #include "update/manifest_verifier.h"
@@ -32,14 +33,7 @@ namespace {
 
 constexpr HttpLimits kShortLimits{5s, 500ms, 500ms};
 
-AppIdentity build10() {
-  return AppIdentity{QStringLiteral("norvale"),
-                     QStringLiteral("Norvale"),
-                     QStringLiteral("com.morvel.norvale"),
-                     QStringLiteral("1.0.0"),
-                     10,
-                     QStringLiteral("Beta")};
-}
+using test::build10;
 
 // An app bundle whose executable, when started, leaves a note beside the bundle.
 void makeApp(const QString &bundle, int build) {

@@ -4,6 +4,7 @@
 
 #include "fake_https_fetcher.h"
 #include "task_helpers.h"
+#include "test_identity.h"
 #include "test_publisher.h"
 #include "update/ui/update_host.h"
 #include "update/ui/update_menu.h"
@@ -22,14 +23,7 @@ using namespace norvale;
 
 namespace {
 
-AppIdentity build10() {
-  return AppIdentity{QStringLiteral("norvale"),
-                     QStringLiteral("Norvale"),
-                     QStringLiteral("com.morvel.norvale"),
-                     QStringLiteral("1.0.0"),
-                     10,
-                     QStringLiteral("Beta")};
-}
+using test::build10;
 
 // A page with a field that must stay out of reach while the app is blocked.
 struct Window {
