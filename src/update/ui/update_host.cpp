@@ -64,9 +64,8 @@ void UpdateHost::resizeEvent(QResizeEvent *event) {
 
 void UpdateHost::placeLayers() {
   blocking_->setGeometry(rect());
-  const QSize cardSize(UpdateCard::kWidth, card_->heightForWidth(UpdateCard::kWidth) > 0
-                                               ? card_->heightForWidth(UpdateCard::kWidth)
-                                               : card_->sizeHint().height());
+  const int cardHeight = card_->heightForWidth(UpdateCard::kWidth);
+  const QSize cardSize(UpdateCard::kWidth, cardHeight > 0 ? cardHeight : card_->sizeHint().height());
   card_->setGeometry(width() - cardSize.width() - kCardMargin, height() - cardSize.height() - kCardMargin,
                      cardSize.width(), cardSize.height());
 }
