@@ -226,7 +226,9 @@ void MorvelButton::paintEvent(QPaintEvent *) {
   }
   p.setBrush(Qt::NoBrush);
   if (focusShown()) {
-    paintMorvelFocusRing(p, box, 6, this);
+    paintMorvelFocusRing(p, box, 6, this,
+                         kind_ == MorvelButtonKind::primary ? MorvelRingSurface::accent
+                                                            : MorvelRingSurface::plain);
   } else if (kind_ == MorvelButtonKind::secondary || kind_ == MorvelButtonKind::destructive) {
     p.setPen(QPen(pal.separator, 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

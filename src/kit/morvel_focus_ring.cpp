@@ -95,12 +95,20 @@ void morvelPaintsFocusRingOf(QWidget *widget) {
   widget->setProperty(kPaintsRingProperty, true);
 }
 
-void paintMorvelFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *context) {
+void paintMorvelFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *context,
+                          MorvelRingSurface surface) {
+  const MorvelPalette &palette = MorvelTheme::of(context);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(MorvelTheme::of(context).accent, 2));
-  painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+  if (surface == MorvelRingSurface::accent) {
+    // A little further in, so that a rim of the fill frames it.
+    painter.setPen(QPen(palette.onAccent, 2));
+    painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), radius - 1, radius - 1);
+  } else {
+    painter.setPen(QPen(palette.accent, 2));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+  }
   painter.restore();
 }
 

@@ -45,7 +45,13 @@ bool morvelHasFocusWithin(const QWidget *widget);
 // focus comes and goes.
 void morvelPaintsFocusRingOf(QWidget *widget);
 
-// Strokes the 2-point accent ring just inside `box` with corners of `radius`.
-void paintMorvelFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *context);
+// What the ring is drawn on. An accent ring would vanish on a surface filled with the accent (a
+// primary button, the selected sidebar row), so there it takes the colour drawn on the accent.
+enum class MorvelRingSurface { plain, accent };
+
+// Strokes the 2-point focus ring just inside `box` with corners of `radius`: in the accent colour, or
+// on an accent fill in the colour drawn on it.
+void paintMorvelFocusRing(QPainter &painter, const QRectF &box, qreal radius, const QWidget *context,
+                          MorvelRingSurface surface = MorvelRingSurface::plain);
 
 } // namespace norvale

@@ -265,14 +265,7 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(box, 6, 6);
   }
   if (showsFocusRing()) {
-    // On the accent fill of the selected row the ring turns white, just inside the fill.
-    if (selected_) {
-      p.setPen(QPen(QColor(Qt::white), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 5, 5);
-    } else {
-      paintMorvelFocusRing(p, box, 6, this);
-    }
+    paintMorvelFocusRing(p, box, 6, this, selected_ ? MorvelRingSurface::accent : MorvelRingSurface::plain);
   }
   const QRectF inner = box.adjusted(8, 5, -8, -5);
   paintMorvelGlyph(p, QRectF(inner.left(), inner.top(), kIcon, inner.height()), item_.icon, kIcon,

@@ -364,6 +364,28 @@ private Q_SLOTS:
   }
 
   // The ring follows the last kind of input and comes back with the window's activation.
+  // An accent ring on the accent fill of a primary button would not show at all.
+  void aPrimaryButtonShowsItsRing() {
+    QWidget window;
+    auto *primary = new MorvelButton(
+        "Route…", MorvelButtonKind::primary, [] {}, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    primary->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(primary->hasFocus());
+    MorvelFocusRing::instance().setKeyboardMode(true);
+    QVERIFY(primary->focusShown());
+    const QImage ringed = primary->grab().toImage();
+    MorvelFocusRing::instance().setKeyboardMode(false);
+    QVERIFY(!primary->focusShown());
+    const QImage plain = primary->grab().toImage();
+    // Beside the label, where only the fill and the ring are, the ring is the colour drawn on the
+    // accent.
+    const int y = primary->height() / 2;
+    QVERIFY(plain.pixelColor(2, y) != MorvelTheme::of(primary).onAccent);
+    QCOMPARE(ringed.pixelColor(2, y), MorvelTheme::of(primary).onAccent);
+  }
+
   void focusRingSurvivesWindowDeactivation() {
     QWidget window;
     auto *field = new QLineEdit(&window);
