@@ -257,8 +257,24 @@ void TicketDetail::refresh() {
   if (barWanted && !actionBar_) {
     actionBar_ = new TicketActions(store_, actions_);
     actions_->layout()->addWidget(actionBar_);
+    keepFocusOrderOfTheLayout();
   } else if (!barWanted && actionBar_) {
     delete actionBar_;
+  }
+}
+
+void TicketDetail::keepFocusOrderOfTheLayout() {
+  // A new bar joins the focus chain at its end, after the timeline's tiles that an earlier ticket
+  // left to be reused; Tab must reach it where it stands, between the facts and the timeline.
+  QList<QWidget *> barStops;
+  for (QWidget *w = actionBar_->nextInFocusChain(); actionBar_->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (w->focusPolicy() & Qt::TabFocus)
+      barStops << w;
+  }
+  QWidget *previous = resolution_;
+  for (QWidget *stop : barStops) {
+    QWidget::setTabOrder(previous, stop);
+    previous = stop;
   }
 }
 

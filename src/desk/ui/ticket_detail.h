@@ -59,6 +59,8 @@ private:
   Fact addFact(QVBoxLayout *facts, const QString &key, const QString &label);
   void showTicket(const morvel::care::v1::Ticket &ticket);
   void showEvents(const morvel::care::v1::Ticket &ticket);
+  // Puts the action bar back in the focus chain where it stands in the layout.
+  void keepFocusOrderOfTheLayout();
 
   QPointer<DeskStore> store_;
   bool userCanChange_;

@@ -350,6 +350,24 @@ private Q_SLOTS:
     QVERIFY(!shown("detail-actions"));
   }
 
+  // Tab goes down the pane as it reads: the description, the action bar, then the timeline, also for
+  // the next ticket, whose new bar would otherwise come after the timeline's reused tiles.
+  void tabReachesTheActionsBeforeTheTimeline() {
+    makeDetail();
+    for (const char *id : {"T1", "T2"}) {
+      Ticket ticket = channelTicket(id);
+      addEvent(ticket, kMarch5, "Opened by phone.");
+      desk->open(ticket);
+      QStringList order;
+      for (QWidget *w = find<QWidget>("detail-description")->nextInFocusChain(); w != detail.get();
+           w = w->nextInFocusChain()) {
+        if (w->objectName() == QLatin1String("act-route") || w->objectName() == QLatin1String("event-text"))
+          order << w->objectName();
+      }
+      QCOMPARE(order, QStringList({"act-route", "event-text"}));
+    }
+  }
+
   void closeButtonClearsTheSelection() {
     makeDetail();
     desk->open(channelTicket("T1"));
