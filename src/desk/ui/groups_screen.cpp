@@ -6,6 +6,7 @@
 #include "desk/ui/count_cell.h"
 #include "desk/ui/outside_text.h"
 #include "desk/ui/screen_messages.h"
+#include "desk/ui/shell_messages.h"
 #include "desk/ui/thin_line.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_empty.h"
@@ -79,8 +80,8 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(0);
   auto *title = new MorvelLabel(
-      msg::byGroup(), [](const QWidget *w) { return MorvelText::title(w); }, page);
-  title->setAccessibleName(msg::byGroup());
+      shellmessages::byGroup(), [](const QWidget *w) { return MorvelText::title(w); }, page);
+  title->setAccessibleName(shellmessages::byGroup());
   column->addWidget(title);
   column->addSpacing(4);
   auto *hint = new MorvelLabel(

@@ -75,9 +75,6 @@ inline QString columnUpdated() {
 }
 
 // Group overview
-inline QString byGroup() {
-  return QStringLiteral("By group");
-}
 inline QString clickANumber() {
   return QStringLiteral("Click a number to open those tickets in the inbox.");
 }

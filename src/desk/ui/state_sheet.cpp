@@ -3,6 +3,7 @@
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/rules.h"
+#include "desk/ui/screen_messages.h"
 #include "desk/ui/ticket_action_texts.h"
 #include "desk/ui/ticket_form.h"
 #include "kit/morvel_form_row.h"
@@ -49,8 +50,8 @@ StateSheet::StateSheet(DeskStore *store, QWidget *parent)
     options.emplace_back(state, stateLabel(state));
   }
   stateSelect_ = new MorvelSelect<TicketState>(
-      std::move(options), state_, [this](const TicketState &state) { choose(state); }, actiontexts::choose(),
-      kSheetSelectWidth);
+      std::move(options), state_, [this](const TicketState &state) { choose(state); },
+      screenmessages::choose(), kSheetSelectWidth);
   stateSelect_->setObjectName(QStringLiteral("state-select"));
   addFormRow(form(), actiontexts::stateLabelText(), stateSelect_);
 

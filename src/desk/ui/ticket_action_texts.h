@@ -83,9 +83,6 @@ inline QString stateSubmit() {
 inline QString stateLabelText() {
   return QStringLiteral("State");
 }
-inline QString choose() {
-  return QStringLiteral("Choose");
-}
 inline QString resolutionLabel() {
   return QStringLiteral("Resolution");
 }
@@ -99,7 +96,7 @@ inline QString previewPrefix() {
   return QStringLiteral("The tenant will see: ");
 }
 inline QString previewEmpty() {
-  return QStringLiteral("The tenant will see: (nothing yet)");
+  return previewPrefix() + QStringLiteral("(nothing yet)");
 }
 
 // Names for assistive technology where a control shows no words of its own.
