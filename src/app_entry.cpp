@@ -1,6 +1,6 @@
 #include "app_entry.h"
 
-#include "desk/ui/app_start.h"
+#include "desk/ui/start/startup_loader.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "update/updater.h"
 
@@ -17,7 +17,7 @@ QWidget *createAppView(QWidget *window) {
 
   // Loads the CA, makes the identity client, the saved-session store and the session controller,
   // and mounts the app root (or the damaged-copy screen when the CA cannot be loaded).
-  return new AppStart(AppParts::ofThisBuild(), window);
+  return new StartupLoader(AppParts::ofThisBuild(), window);
 }
 
 void registerSecureStore() {

@@ -8,7 +8,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./desk_ui_bench
 #include "demo_desk.h"
 #include "desk/state/desk_store.h"
-#include "desk/ui/inbox_screen.h"
+#include "desk/ui/inbox/inbox_screen.h"
 #include "event_loop.h"
 #include "fake_desk_api.h"
 #include "kit/morvel_search_field.h"

@@ -5,7 +5,7 @@
 #include "desk/state/completion.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/session_controller.h"
-#include "desk/ui/app_start.h"
+#include "desk/ui/start/startup_loader.h"
 #include "event_loop.h"
 #include "fake_clock.h"
 #include "fake_desk_api.h"

@@ -11,11 +11,11 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/state_filter.h"
 #include "desk/state/workspace.h"
-#include "desk/ui/app_start.h"
-#include "desk/ui/desk_app.h"
-#include "desk/ui/inbox_screen.h"
-#include "desk/ui/login_screen.h"
-#include "desk/ui/root.h"
+#include "desk/ui/inbox/inbox_screen.h"
+#include "desk/ui/start/desk_app.h"
+#include "desk/ui/start/login_screen.h"
+#include "desk/ui/start/root.h"
+#include "desk/ui/start/startup_loader.h"
 #include "deskd_fixture.h"
 #include "identity/identity_sign_in.h"
 #include "kit/morvel_banner.h"
@@ -68,15 +68,15 @@ class AppEndToEndTest : public QObject {
     return parts;
   }
 
-  std::unique_ptr<AppStart> launch() const { return launch(deskd_); }
-  static std::unique_ptr<AppStart> launch(const test::DeskdFixture &deskd) {
-    auto app = std::make_unique<AppStart>(parts(deskd));
+  std::unique_ptr<StartupLoader> launch() const { return launch(deskd_); }
+  static std::unique_ptr<StartupLoader> launch(const test::DeskdFixture &deskd) {
+    auto app = std::make_unique<StartupLoader>(parts(deskd));
     app->resize(1320, 820);
     app->show();
     return app;
   }
 
-  static Screen screen(const AppStart &app) { return app.app()->root()->screen(); }
+  static Screen screen(const StartupLoader &app) { return app.app()->root()->screen(); }
   static QString text(const QWidget *root, const QString &key) {
     const auto *label = root->findChild<MorvelLabel *>(key);
     return label ? label->text() : QString();
@@ -84,8 +84,8 @@ class AppEndToEndTest : public QObject {
   std::optional<SavedSession> saved() const { return test::await(KeychainSessionStore(keychain_).read()); }
 
   // Types into the sign-in form as a user would, code row included when the service asks for it.
-  void signIn(AppStart &app, const test::DeskdAccount &account) { signIn(app, account, deskd_); }
-  static void signIn(AppStart &app, const test::DeskdAccount &account, const test::DeskdFixture &deskd) {
+  void signIn(StartupLoader &app, const test::DeskdAccount &account) { signIn(app, account, deskd_); }
+  static void signIn(StartupLoader &app, const test::DeskdAccount &account, const test::DeskdFixture &deskd) {
     QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::signIn, kPatience);
     auto *login = qobject_cast<LoginScreen *>(app.app()->root()->current());
     QVERIFY(login);
@@ -104,7 +104,7 @@ class AppEndToEndTest : public QObject {
   }
 
   // The footer says "Live" and the inbox item carries the desk's count of new tickets.
-  static void seeTheDeskLive(AppStart &app) {
+  static void seeTheDeskLive(StartupLoader &app) {
     QTRY_COMPARE_WITH_TIMEOUT(text(&app, QStringLiteral("watch-status")), QStringLiteral("Live"), kPatience);
     DeskStore *store = app.app()->session()->workspace()->store();
     QTRY_VERIFY_WITH_TIMEOUT(store->loaded(), kPatience);

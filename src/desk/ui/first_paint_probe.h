@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace norvale {
+
+// Tells a benchmark when a view has first been drawn: one info line of the logging category
+// "norvale.desk.ui.first_paint", "<milestone> <wall-clock ms since the epoch>". The category is off
+// unless enabled (QT_LOGGING_RULES="norvale.desk.ui.first_paint.info=true"); then nothing is watched.
+void reportFirstPaint(QWidget *widget, const char *milestone);
+
+} // namespace norvale

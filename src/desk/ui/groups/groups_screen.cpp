@@ -1,0 +1,232 @@
+#include "desk/ui/groups/groups_screen.h"
+
+#include "desk/state/desk_store.h"
+#include "desk/state/state_filter.h"
+#include "desk/ui/groups/count_cell.h"
+#include "desk/ui/outside_text.h"
+#include "desk/ui/screen_messages.h"
+#include "desk/ui/shell_messages.h"
+#include "kit/morvel_content_background.h"
+#include "kit/morvel_editor_style.h"
+#include "kit/morvel_empty.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_thin_line.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+using namespace morvel::care::v1;
+namespace msg = screenmessages;
+
+namespace {
+
+constexpr int kNameWidth = 220;
+constexpr int kPadding = 20;
+
+// The screen's own column headers; "Waiting" is shorter than the filter's label.
+QString columnLabel(StateFilter filter) {
+  switch (filter) {
+  case StateFilter::open:
+    return msg::countOpen();
+  case StateFilter::waiting:
+    return msg::countWaiting();
+  case StateFilter::resolved:
+    return msg::countResolved();
+  case StateFilter::notResolved:
+    return msg::countNotResolved();
+  case StateFilter::all:
+    break;
+  }
+  return msg::countAll();
+}
+
+// The filter's name in the cells' view keys: "group-g7-notResolved".
+QString keyName(StateFilter filter) {
+  switch (filter) {
+  case StateFilter::open:
+    return QStringLiteral("open");
+  case StateFilter::waiting:
+    return QStringLiteral("waiting");
+  case StateFilter::resolved:
+    return QStringLiteral("resolved");
+  case StateFilter::notResolved:
+    return QStringLiteral("notResolved");
+  case StateFilter::all:
+    break;
+  }
+  return QStringLiteral("all");
+}
+
+} // namespace
+
+GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QWidget *parent)
+    : QWidget(parent), store_(store), openInbox_(std::move(openInbox)) {
+  setObjectName(QStringLiteral("groups"));
+  useMorvelContentBackground(this);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
+
+  auto *page = new QWidget();
+  auto *column = new QVBoxLayout(page);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(0);
+  auto *title = new MorvelLabel(
+      shellmessages::byGroup(), [](const QWidget *w) { return MorvelText::title(w); }, page);
+  title->setAccessibleName(shellmessages::byGroup());
+  column->addWidget(title);
+  column->addSpacing(4);
+  auto *hint = new MorvelLabel(
+      msg::clickANumber(), [](const QWidget *w) { return MorvelText::secondary(w); }, page);
+  hint->setWrap(true);
+  hint->setAccessibleName(msg::clickANumber());
+  column->addWidget(hint);
+  column->addSpacing(16);
+
+  auto *header = new QWidget(page);
+  header->setObjectName(QStringLiteral("groups-header"));
+  auto *headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(0, 0, 0, 6);
+  headerRow->setSpacing(0);
+  headerRow->addSpacing(kNameWidth);
+  for (const StateFilter filter : StateFilter::values()) {
+    auto *label = new MorvelLabel(
+        columnLabel(filter),
+        [](const QWidget *w) {
+          return morvelResized(MorvelText::body(w, MorvelTheme::of(w).textSecondary), 11, 600);
+        },
+        header);
+    label->setObjectName(QStringLiteral("col-") + keyName(filter));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(label->text());
+    headerRow->addWidget(label, 1);
+  }
+  column->addWidget(header);
+  column->addWidget(new MorvelThinLine(page));
+
+  rowsColumn_ = new QVBoxLayout();
+  rowsColumn_->setSpacing(0);
+  column->addLayout(rowsColumn_);
+
+  loading_ = new MorvelEmpty(msg::loading(), true, page);
+  loading_->setObjectName(QStringLiteral("groups-loading"));
+  loading_->setMinimumHeight(120);
+  column->addWidget(loading_);
+  column->addStretch(1);
+
+  scroll->setWidget(page);
+  morvelPrepareScrollArea(scroll);
+
+  connect(store, &DeskStore::changed, this, &GroupsScreen::refresh);
+  refresh();
+}
+
+QStringList GroupsScreen::rowIds(const DeskStore &store) {
+  QStringList ids{QString()};
+  QSet<QString> listed{QString()};
+  for (const auto &group : store.groups()) {
+    const QString id = QString::fromStdString(group.id());
+    if (!listed.contains(id)) {
+      listed.insert(id);
+      ids << id;
+    }
+  }
+  // groups that the group list lacks, in the order the loaded tickets name them
+  for (const TicketPtr &ticket : store.tickets().values()) {
+    if (ticket->group().empty())
+      continue;
+    const QString id = QString::fromStdString(ticket->group());
+    if (!listed.contains(id)) {
+      listed.insert(id);
+      ids << id;
+    }
+  }
+  return ids;
+}
+
+GroupsScreen::Row &GroupsScreen::rowAt(int index) {
+  while (rows_.size() <= index) {
+    const int rowIndex = int(rows_.size());
+    auto *widget = new QWidget(rowsColumn_->parentWidget());
+    auto *line = new QVBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto *cells = new QHBoxLayout();
+    cells->setSpacing(0);
+    auto *name = new MorvelLabel(
+        {}, [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); }, widget);
+    name->setFixedWidth(kNameWidth);
+    cells->addWidget(name);
+    Row row{widget, name, {}, {}};
+    for (const StateFilter filter : StateFilter::values()) {
+      auto *cell = new CountCell(widget);
+      connect(cell, &QAbstractButton::clicked, this, [this, rowIndex, filter] { open(rowIndex, filter); });
+      cells->addWidget(cell, 1);
+      row.counts << cell;
+    }
+    line->addLayout(cells);
+    line->addWidget(new MorvelThinLine(widget));
+    rowsColumn_->addWidget(widget);
+    rows_.append(row);
+  }
+  return rows_[index];
+}
+
+void GroupsScreen::refresh() {
+  if (!store_ || store_->disposed())
+    return;
+  const auto counts = store_->groupCounts();
+  const QStringList ids = rowIds(*store_);
+  const QList<StateFilter> filters = StateFilter::values();
+  for (int i = 0; i < ids.size(); ++i) {
+    Row &row = rowAt(i);
+    const QString &id = ids[i];
+    row.groupId = id;
+    const QString name = oneLineText(store_->groupName(id));
+    row.widget->setObjectName(QStringLiteral("group-row-") + id);
+    row.name->setText(name);
+    row.name->setAccessibleName(name);
+    const auto perState = counts.value(id);
+    for (int f = 0; f < filters.size(); ++f) {
+      int n = 0;
+      for (auto it = perState.cbegin(); it != perState.cend(); ++it) {
+        if (filters[f].matches(it.key()))
+          n += it.value();
+      }
+      CountCell::Emphasis emphasis = CountCell::Emphasis::none;
+      if (filters[f] == StateFilter::open && n > 0 && id.isEmpty())
+        emphasis = CountCell::Emphasis::accent;
+      else if (n == 0)
+        emphasis = CountCell::Emphasis::zero;
+      // "Waiting, group Field team: 3"; the unrouted row reads "Open, Not routed: 3"
+      const QString where = id.isEmpty() ? name : QStringLiteral("group ") + name;
+      const QString spoken =
+          columnLabel(filters[f]) + QStringLiteral(", ") + where + QStringLiteral(": ") + QString::number(n);
+      CountCell *cell = row.counts[f];
+      cell->setObjectName(QStringLiteral("group-") + id + QStringLiteral("-") + keyName(filters[f]));
+      cell->setCount(n, emphasis, spoken);
+    }
+    row.widget->show();
+  }
+  for (int i = int(ids.size()); i < rows_.size(); ++i)
+    rows_[i].widget->hide();
+  loading_->setVisible(!store_->loaded());
+}
+
+void GroupsScreen::open(int row, StateFilter filter) {
+  if (!store_ || row >= rows_.size())
+    return;
+  store_->showGroup(rows_[row].groupId, filter);
+  if (openInbox_)
+    openInbox_();
+}
+
+} // namespace norvale

@@ -1,0 +1,387 @@
+#include "desk/ui/inbox/inbox_screen.h"
+
+#include "desk/state/app_commands.h"
+#include "desk/state/desk_store.h"
+#include "desk/state/detached.h"
+#include "desk/state/format.h"
+#include "desk/state/rules.h"
+#include "desk/state/state_filter.h"
+#include "desk/ui/inbox/subject_cell.h"
+#include "desk/ui/outside_text.h"
+#include "desk/ui/screen_messages.h"
+#include "desk/ui/ticket/source_badge.h"
+#include "desk/ui/ticket/state_badge.h"
+#include "desk/ui/ticket/ticket_detail.h"
+#include "kit/morvel_content_background.h"
+#include "kit/morvel_empty.h"
+#include "kit/morvel_flow_layout.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_search_field.h"
+#include "kit/morvel_segmented.h"
+#include "kit/morvel_select.h"
+#include "kit/morvel_split_pane.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+using namespace morvel::care::v1;
+namespace msg = screenmessages;
+
+namespace {
+
+constexpr int kRowHeight = 40;
+constexpr int kSelectWidth = 170;
+constexpr int kSearchWidth = 220;
+constexpr qreal kDetailWidth = 480;
+constexpr qreal kMinDetailWidth = 320;
+
+// The cell `reuse` when this column made it before, else a new label in `style`.
+MorvelLabel *labelCell(QWidget *reuse, MorvelLabel::StyleFn style) {
+  if (auto *label = qobject_cast<MorvelLabel *>(reuse))
+    return label;
+  return new MorvelLabel({}, std::move(style));
+}
+
+MorvelTextStyle bodyStyle(const QWidget *w) {
+  return MorvelText::body(w);
+}
+
+QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn style = bodyStyle) {
+  MorvelLabel *label = labelCell(reuse, std::move(style));
+  label->setText(text);
+  label->setAccessibleName(text);
+  return label;
+}
+
+} // namespace
+
+InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *commands,
+                         std::shared_ptr<Clock> clock, QWidget *parent)
+    : QWidget(parent), store_(store), userCanChange_(userCanChange), commands_(commands),
+      clock_(std::move(clock)), wallClock_([] { return QDateTime::currentDateTimeUtc(); }) {
+  setObjectName(QStringLiteral("inbox"));
+  useMorvelContentBackground(this);
+  root_ = new QVBoxLayout(this);
+  root_->setContentsMargins(0, 0, 0, 0);
+  root_->setSpacing(0);
+
+  column_ = new QWidget(this);
+  column_->setObjectName(QStringLiteral("inbox-list"));
+  auto *column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto *bar = new QWidget(column_);
+  bar->setObjectName(QStringLiteral("filter-bar"));
+  buildFilterBar(bar);
+  column->addWidget(bar);
+
+  countLine_ = new MorvelLabel(
+      {}, [](const QWidget *w) { return MorvelText::caption(w); }, column_);
+  countLine_->setObjectName(QStringLiteral("count-line"));
+  countLine_->setContentsMargins(12, 0, 12, 6);
+  column->addWidget(countLine_);
+
+  list_ = new QStackedWidget(column_);
+  loading_ = new MorvelEmpty(msg::loadingTickets(), true, list_);
+  loading_->setObjectName(QStringLiteral("inbox-loading"));
+  list_->addWidget(loading_);
+  notLoaded_ = new MorvelEmpty(msg::noTicketsLoaded(), false, list_);
+  notLoaded_->setObjectName(QStringLiteral("inbox-not-loaded"));
+  list_->addWidget(notLoaded_);
+  table_ = new TicketTable(
+      columns(), [](const TicketPtr &ticket) { return QString::fromStdString(ticket->id()); }, list_);
+  table_->setObjectName(QStringLiteral("inbox-table"));
+  table_->setRowHeight(kRowHeight);
+  table_->setEmptyText(msg::noTicketsHere());
+  table_->setOnSelect([this](const QSet<QString> &keys) {
+    if (!store_)
+      return;
+    std::optional<QString> id;
+    if (!keys.isEmpty())
+      id = *keys.constBegin();
+    // Choosing the open ticket again (a second click, Down on the last row held) would only fetch
+    // what is on screen once more; a ticket still loading or failed to load is fetched again.
+    if (id && id == store_->selectedId() && store_->detail())
+      return;
+    startDetached(store_->select(id));
+  });
+  table_->installEventFilter(this);
+  list_->addWidget(table_);
+  column->addWidget(list_, 1);
+  root_->addWidget(column_);
+
+  setTabOrder(search_, table_);
+
+  connect(store, &DeskStore::changed, this, &InboxScreen::refresh);
+  refresh();
+  scheduleAgeRefresh();
+  if (commands_)
+    commands_->bind(Cmd::search, this, [this] { focusSearch(); });
+}
+
+InboxScreen::~InboxScreen() {
+  // a newer inbox may have taken the command over already; then this changes nothing
+  if (commands_)
+    commands_->unbind(Cmd::search, this);
+}
+
+void InboxScreen::buildFilterBar(QWidget *bar) {
+  auto *flow = new MorvelFlowLayout(10, 8, bar);
+  flow->setContentsMargins(12, 10, 12, 8);
+
+  stateFilter_ = new MorvelSegmented<StateFilter>(bar);
+  stateFilter_->setObjectName(QStringLiteral("state-filter"));
+  stateFilter_->setOnChanged([this](const StateFilter &filter) {
+    if (store_)
+      store_->setFilters({.state = filter});
+  });
+  flow->addWidget(stateFilter_);
+
+  tenantFilter_ = new MorvelSelect<QString>(bar);
+  tenantFilter_->setObjectName(QStringLiteral("tenant-filter"));
+  tenantFilter_->setPlaceholder(msg::choose());
+  tenantFilter_->setBoxWidth(kSelectWidth);
+  tenantFilter_->setOnChanged([this](const QString &tenant) {
+    if (store_)
+      store_->setFilters({.tenant = tenant});
+  });
+  flow->addWidget(tenantFilter_);
+
+  groupFilter_ = new MorvelSelect<QString>(bar);
+  groupFilter_->setObjectName(QStringLiteral("group-filter"));
+  groupFilter_->setPlaceholder(msg::choose());
+  groupFilter_->setBoxWidth(kSelectWidth);
+  groupFilter_->setOnChanged([this](const QString &groupId) {
+    if (store_)
+      store_->setFilters({.groupId = groupId});
+  });
+  flow->addWidget(groupFilter_);
+
+  search_ = new MorvelSearchField(msg::searchTickets(), kSearchWidth, bar);
+  search_->setObjectName(QStringLiteral("search"));
+  search_->setAccessibleName(msg::searchTickets());
+  search_->setOnChanged([this](const QString &text) {
+    if (store_ && !syncingSearch_)
+      store_->setFilters({.text = text});
+  });
+  search_->lineEdit()->installEventFilter(this);
+  flow->addWidget(search_);
+
+  setTabOrder(stateFilter_, tenantFilter_);
+  setTabOrder(tenantFilter_, groupFilter_);
+  setTabOrder(groupFilter_, search_);
+}
+
+QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
+  using Column = MorvelColumn<TicketPtr>;
+  auto column = [](const QString &key, const QString &label,
+                   std::function<QWidget *(const TicketPtr &, QWidget *)> cell, std::optional<qreal> width,
+                   int flex = 1) {
+    Column c;
+    c.key = key;
+    c.label = label;
+    c.cell = std::move(cell);
+    c.width = width;
+    c.flex = flex;
+    return c;
+  };
+  const auto strong = [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); };
+  const auto secondary = [](const QWidget *w) { return MorvelText::secondary(w); };
+  QList<Column> columns;
+  columns << column(
+      QStringLiteral("id"), msg::columnTicket(),
+      [strong](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(t->id()), strong); },
+      92);
+  columns << column(
+      QStringLiteral("tenant"), msg::columnNetwork(),
+      [](const TicketPtr &t, QWidget *reuse) {
+        return textCell(reuse, oneLineText(t->tenantname().empty() ? t->tenantid() : t->tenantname()));
+      },
+      std::nullopt, 2);
+  columns << column(
+      QStringLiteral("topic"), msg::columnTopic(),
+      [](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(topicLabel(*t))); }, 190);
+  columns << column(
+      QStringLiteral("subject"), msg::columnSubject(),
+      [this](const TicketPtr &t, QWidget *reuse) -> QWidget * {
+        auto *cell = morvelReuse<SubjectCell>(reuse);
+        cell->setSubject(oneLineText(t->id()), oneLineText(t->subject()),
+                         store_ ? store_->sameFaultNetworks(*t) : 1);
+        return cell;
+      },
+      std::nullopt, 5);
+  columns << column(
+      QStringLiteral("source"), msg::columnFrom(),
+      [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
+        auto *badge = qobject_cast<SourceBadge *>(reuse);
+        if (!badge)
+          badge = new SourceBadge(t->source());
+        badge->setSource(t->source());
+        return badge;
+      },
+      84);
+  columns << column(
+      QStringLiteral("state"), msg::columnState(),
+      [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
+        auto *badge = qobject_cast<StateBadge *>(reuse);
+        if (!badge)
+          badge = new StateBadge(t->state());
+        badge->setState(t->state());
+        return badge;
+      },
+      150);
+  columns << column(
+      QStringLiteral("group"), msg::columnGroup(),
+      [this](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, groupText(t->group())); },
+      std::nullopt, 1);
+  columns << column(
+      QStringLiteral("updated"), msg::columnUpdated(),
+      [this, secondary](const TicketPtr &t, QWidget *reuse) {
+        // a new ticket tells how long it has waited, any other how long ago it last changed
+        const QString age = t->state() == TICKET_STATE_NEW ? msg::openAge(ageText(t->openedat(), now_))
+                                                           : ageText(t->updatedat(), now_);
+        return textCell(reuse, age, secondary);
+      },
+      110);
+  return columns;
+}
+
+QString InboxScreen::groupText(const std::string &groupId) const {
+  // the list leaves the cell of an unrouted ticket empty rather than saying "Not routed"
+  if (groupId.empty() || !store_)
+    return {};
+  return oneLineText(store_->groupName(QString::fromStdString(groupId)));
+}
+
+void InboxScreen::setWallClock(WallClock wallClock) {
+  wallClock_ = std::move(wallClock);
+  refresh();
+}
+
+void InboxScreen::focusSearch() {
+  search_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void InboxScreen::refresh() {
+  if (!store_ || store_->disposed())
+    return;
+  now_ = wallClock_();
+  refreshFilters();
+  refreshList();
+  placeDetail();
+}
+
+void InboxScreen::refreshFilters() {
+  MorvelSegmented<StateFilter>::Options states;
+  for (const StateFilter filter : StateFilter::values())
+    states.emplace_back(filter, filter.label());
+  stateFilter_->set(std::move(states), store_->state());
+
+  // The networks are a walk and a sort of every loaded ticket. Tickets are never changed in place, so
+  // while the store holds the very same tickets as at the last walk, the options are still right; a
+  // keystroke does not change them.
+  if (store_->tickets().values() != tenantsFrom_) {
+    tenantsFrom_ = store_->tickets().values();
+    MorvelSelect<QString>::Options tenants{{QString(), msg::allNetworks()}};
+    for (const TenantName &tenant : store_->tenants())
+      tenants.emplace_back(tenant.id, oneLineText(tenant.name));
+    tenantFilter_->set(std::move(tenants), store_->tenant());
+  } else {
+    tenantFilter_->setValue(store_->tenant());
+  }
+
+  MorvelSelect<QString>::Options groups{{QString(), msg::allGroups()}};
+  for (const auto &group : store_->groups()) {
+    const QString id = QString::fromStdString(group.id());
+    groups.emplace_back(id, group.name().empty() ? oneLineText(group.id()) : oneLineText(group.name()));
+  }
+  groupFilter_->set(std::move(groups), store_->groupId());
+
+  // the group overview clears the search through the store; the field follows
+  if (search_->text() != store_->text()) {
+    syncingSearch_ = true;
+    search_->setText(store_->text());
+    syncingSearch_ = false;
+  }
+}
+
+void InboxScreen::refreshList() {
+  const int loadedCount = int(store_->tickets().size());
+  const bool cut = store_->loaded() && loadedCount < store_->total();
+  countLine_->setVisible(cut);
+  if (cut) {
+    countLine_->setText(msg::showingCount(loadedCount, store_->total()));
+    countLine_->setAccessibleName(countLine_->text());
+  }
+
+  if (store_->loaded()) {
+    table_->setRows(store_->visible());
+    const auto &selected = store_->selectedId();
+    table_->setSelected(selected ? QSet<QString>{*selected} : QSet<QString>{});
+    list_->setCurrentWidget(table_);
+  } else {
+    list_->setCurrentWidget(store_->loadError() ? notLoaded_ : loading_);
+  }
+}
+
+void InboxScreen::placeDetail() {
+  const bool selected = store_->selectedId().has_value();
+  if (selected == bool(splitPane_))
+    return;
+  // Moving the list between the split pane and this screen takes the keyboard focus from it; a user
+  // who opened a ticket from the keyboard keeps working the list.
+  QWidget *focus = window()->focusWidget();
+  const bool focusInList = focus && column_->isAncestorOf(focus);
+  if (selected) {
+    detail_ = new TicketDetail(store_, userCanChange_);
+    splitPane_ = new MorvelSplitPane(column_, detail_, kDetailWidth, kMinDetailWidth, this);
+    splitPane_->setObjectName(QStringLiteral("inbox-split"));
+    root_->addWidget(splitPane_);
+    column_->show();
+    detail_->show();
+  } else {
+    column_->setParent(this);
+    root_->addWidget(column_);
+    column_->show();
+    // the store may still be announcing the change that closed the pane: let it finish first
+    splitPane_->hide();
+    splitPane_->deleteLater();
+    splitPane_ = nullptr;
+    detail_ = nullptr;
+  }
+  if (focusInList)
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
+void InboxScreen::scheduleAgeRefresh() {
+  ageTimer_ = clock_->startTimer(kAgeRefresh, [this] {
+    refresh();
+    scheduleAgeRefresh();
+  });
+}
+
+bool InboxScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (watched == search_->lineEdit() && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+    table_->setFocus(Qt::TabFocusReason);
+    if (table_->isVisible() && table_->currentIndex() < 0) {
+      QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+      QCoreApplication::sendEvent(table_, &home);
+    }
+    return true;
+  }
+  if (watched == table_ && key->key() == Qt::Key_Escape && store_ && store_->selectedId()) {
+    startDetached(store_->select(std::nullopt));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+} // namespace norvale

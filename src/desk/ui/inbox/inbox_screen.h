@@ -1,0 +1,105 @@
+#pragma once
+
+#include "desk/state/ticket_map.h"
+#include "desk/ui/ticket/ticket_detail.h"
+#include "kit/morvel_split_pane.h"
+#include "kit/morvel_table.h"
+#include "platform/clock.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace norvale {
+
+class AppCommands;
+class DeskStore;
+class MorvelEmpty;
+class MorvelLabel;
+class MorvelSearchField;
+class StateFilter;
+template <typename V> class MorvelSegmented;
+template <typename V> class MorvelSelect;
+
+// The desk's working view: the filter bar, the count line, the tickets in inbox order and, while a
+// ticket is selected, its detail beside the list. Everything shown is read from the store on each of
+// its changes; everything the user does here is a filter change or a selection in the store.
+//
+// Keyboard: Tab moves through the filters, the search field and the table; Down in the search field
+// goes to the table (onto the first ticket when none is current); the table's arrows select, and the
+// detail follows; Escape in the table closes the detail.
+class InboxScreen : public QWidget {
+  Q_OBJECT
+
+public:
+  using TicketTable = MorvelTable<TicketPtr>;
+  // Ages are read against this wall clock; they are brought up to date this often while nothing
+  // else changes.
+  using WallClock = std::function<QDateTime()>;
+  static constexpr std::chrono::seconds kAgeRefresh{30};
+
+  // While the screen exists it is the handler of the find command of `commands` (may be null).
+  InboxScreen(DeskStore *store, bool userCanChange, AppCommands *commands = nullptr,
+              std::shared_ptr<Clock> clock = Clock::system(), QWidget *parent = nullptr);
+  ~InboxScreen() override;
+
+  // Reads the store again; runs on every change of the store.
+  void refresh();
+  // Puts the keyboard focus into the search field (the find command).
+  void focusSearch();
+  void setWallClock(WallClock wallClock);
+
+  MorvelSearchField *searchField() const { return search_; }
+  TicketTable *table() const { return table_; }
+  // Null while no ticket is selected.
+  TicketDetail *detail() const { return detail_; }
+  MorvelSplitPane *splitPane() const { return splitPane_; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void buildFilterBar(QWidget *bar);
+  QList<MorvelColumn<TicketPtr>> columns();
+  void refreshFilters();
+  void refreshList();
+  void placeDetail();
+  void scheduleAgeRefresh();
+  QString groupText(const std::string &groupId) const;
+
+  QPointer<DeskStore> store_;
+  bool userCanChange_;
+  QPointer<AppCommands> commands_;
+  std::shared_ptr<Clock> clock_;
+  std::unique_ptr<ClockTimer> ageTimer_;
+  WallClock wallClock_;
+  // The one "now" of the ages of every row of a refresh.
+  QDateTime now_;
+  // The loaded tickets the network filter's options were made from.
+  std::vector<TicketPtr> tenantsFrom_;
+  // Set while the search field is being brought in line with the store, which is no user edit.
+  bool syncingSearch_ = false;
+
+  QVBoxLayout *root_;
+  QWidget *column_;
+  MorvelSegmented<StateFilter> *stateFilter_;
+  MorvelSelect<QString> *tenantFilter_;
+  MorvelSelect<QString> *groupFilter_;
+  MorvelSearchField *search_;
+  MorvelLabel *countLine_;
+  QStackedWidget *list_;
+  MorvelEmpty *loading_;
+  MorvelEmpty *notLoaded_;
+  TicketTable *table_;
+  QPointer<MorvelSplitPane> splitPane_;
+  QPointer<TicketDetail> detail_;
+};
+
+} // namespace norvale

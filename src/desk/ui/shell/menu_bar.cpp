@@ -1,0 +1,213 @@
+#include "desk/ui/shell/menu_bar.h"
+
+#include "desk/state/app_commands.h"
+#include "desk/state/desk_store.h"
+#include "desk/state/detached.h"
+#include "desk/state/navigation.h"
+#include "desk/state/session_controller.h"
+#include "desk/state/workspace.h"
+#include "desk/ui/shell_messages.h"
+#include "update/app_identity.h"
+#include "update/ui/update_menu.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+DeskMenuBar::DeskMenuBar(QWidget *child, DeskContext context, MenuBarKind kind, QWidget *parent)
+    : QWidget(parent), context_(context), kind_(kind), child_(child) {
+  setObjectName(QStringLiteral("menu-bar-host"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (kind_ == MenuBarKind::native) {
+    // A menu bar without a parent becomes the application's menu bar on macOS.
+    nativeBar_ = std::make_unique<QMenuBar>();
+    bar_ = nativeBar_.get();
+  } else {
+    bar_ = new QMenuBar(this);
+    layout->setMenuBar(bar_);
+  }
+  bar_->setObjectName(QStringLiteral("menu-bar"));
+  if (child_) {
+    layout->addWidget(child_, 1);
+    child_->show();
+  }
+  build();
+
+  if (context_.session) {
+    connect(context_.session, &SessionController::changed, this, &DeskMenuBar::refresh);
+  }
+  if (context_.navigation) {
+    connect(context_.navigation, &Navigation::changed, this, &DeskMenuBar::refresh);
+  }
+  if (context_.commands) {
+    connect(context_.commands, &AppCommands::changed, this, &DeskMenuBar::refresh);
+  }
+  refresh();
+}
+
+DeskMenuBar::~DeskMenuBar() = default;
+
+QAction *DeskMenuBar::addItem(QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                              std::function<void()> run) {
+  QAction *item = menu->addAction(text);
+  item->setShortcut(shortcut);
+  item->setAutoRepeat(true);
+  connect(item, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  return item;
+}
+
+void DeskMenuBar::build() {
+  const bool native = kind_ == MenuBarKind::native;
+
+  appMenu_ = bar_->addMenu(shellmessages::appName());
+  QAction *about = addItem(appMenu_, shellmessages::aboutItem(), {}, [this] { showAbout(); });
+  about->setMenuRole(QAction::AboutRole);
+  const QList<QAction *> updates = updateMenuItems(this);
+  if (!updates.isEmpty()) {
+    appMenu_->addSeparator();
+    for (QAction *item : updates) {
+      item->setMenuRole(QAction::ApplicationSpecificRole);
+      appMenu_->addAction(item);
+    }
+  }
+  appMenu_->addSeparator();
+  signOut_ = addItem(appMenu_, shellmessages::signOutItem(), {}, [this] {
+    if (signedIn()) {
+      startDetached(context_.session->signOut());
+    }
+  });
+  signOut_->setMenuRole(QAction::ApplicationSpecificRole);
+  appMenu_->addSeparator();
+  QAction *quit = addItem(appMenu_, shellmessages::quitItem(), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                          [] { QCoreApplication::quit(); });
+  quit->setMenuRole(QAction::QuitRole);
+
+  editMenu_ = bar_->addMenu(shellmessages::editMenu());
+  QAction *find = addItem(editMenu_, shellmessages::findItem(), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    if (signedIn() && context_.navigation && context_.commands) {
+      findInInbox(*context_.navigation, *context_.commands);
+    }
+  });
+
+  viewMenu_ = bar_->addMenu(shellmessages::viewMenu());
+  sidebar_ = addItem(viewMenu_, shellmessages::hideSidebar(),
+                     QKeySequence(sidebarToggleModifiers(kind_) | Qt::Key_S), [this] {
+                       if (signedIn() && context_.navigation) {
+                         context_.navigation->toggleSidebar();
+                       }
+                     });
+  QAction *reloadItem =
+      addItem(viewMenu_, shellmessages::reload(), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
+  viewMenu_->addSeparator();
+  const auto go = [this](Section section) {
+    return [this, section] {
+      if (signedIn() && context_.navigation) {
+        context_.navigation->go(section);
+      }
+    };
+  };
+  QAction *inbox =
+      addItem(viewMenu_, shellmessages::inbox(), QKeySequence(Qt::CTRL | Qt::Key_1), go(Section::inbox));
+  QAction *groups =
+      addItem(viewMenu_, shellmessages::byGroup(), QKeySequence(Qt::CTRL | Qt::Key_2), go(Section::groups));
+  viewMenu_->addSeparator();
+  QAction *fullScreen = addItem(viewMenu_, shellmessages::fullScreen(), QKeySequence(fullScreenKey(kind_)),
+                                [this] { toggleFullScreen(); });
+  signedInItems_ = {find, sidebar_, reloadItem, inbox, groups, fullScreen};
+
+  windowMenu_ = bar_->addMenu(shellmessages::windowMenu());
+  addItem(windowMenu_, shellmessages::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
+          [this] { window()->showMinimized(); });
+  if (native) {
+    addItem(windowMenu_, shellmessages::zoom(), {}, [this] {
+      QWidget *w = window();
+      w->isMaximized() ? w->showNormal() : w->showMaximized();
+    });
+    windowMenu_->addSeparator();
+    addItem(windowMenu_, shellmessages::bringAllToFront(), {}, [this] {
+      window()->raise();
+      window()->activateWindow();
+    });
+  }
+}
+
+bool DeskMenuBar::signedIn() const {
+  return context_.session && context_.session->workspace() && context_.session->user();
+}
+
+void DeskMenuBar::refresh() {
+  const bool in = signedIn();
+  signOut_->setVisible(in);
+  editMenu_->menuAction()->setVisible(in);
+  viewMenu_->menuAction()->setVisible(in);
+  // Hidden items keep no shortcut alive: before sign-in Ctrl+F and friends do nothing.
+  for (QAction *item : signedInItems_) {
+    item->setVisible(in);
+    item->setEnabled(in);
+  }
+  const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
+  sidebar_->setText(sidebarShown ? shellmessages::hideSidebar() : shellmessages::showSidebar());
+}
+
+QList<QMenu *> DeskMenuBar::visibleMenus() const {
+  QList<QMenu *> menus;
+  for (QMenu *menu : {appMenu_, editMenu_, viewMenu_, windowMenu_}) {
+    if (menu->menuAction()->isVisible()) {
+      menus.append(menu);
+    }
+  }
+  return menus;
+}
+
+QAction *DeskMenuBar::action(const QString &text) const {
+  for (QMenu *menu : {appMenu_, editMenu_, viewMenu_, windowMenu_}) {
+    for (QAction *item : menu->actions()) {
+      if (item->text() == text) {
+        return item;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void DeskMenuBar::showAbout() {
+  if (about_) {
+    about_->raise();
+    return;
+  }
+  auto *dialog =
+      new QMessageBox(QMessageBox::NoIcon, shellmessages::aboutItem(),
+                      shellmessages::appName() + QLatin1Char('\n') + AppIdentity::current().label(),
+                      QMessageBox::Ok, window());
+  dialog->setObjectName(QStringLiteral("about-dialog"));
+  dialog->setTextFormat(Qt::PlainText);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  about_ = dialog;
+  dialog->open();
+}
+
+void DeskMenuBar::reload() {
+  if (!signedIn()) {
+    return;
+  }
+  if (DeskStore *store = context_.session->workspace()->store()) {
+    startDetached(store->reload());
+  }
+}
+
+void DeskMenuBar::toggleFullScreen() {
+  if (!signedIn()) {
+    return;
+  }
+  QWidget *w = window();
+  w->setWindowState(w->windowState() ^ Qt::WindowFullScreen);
+}
+
+} // namespace norvale

@@ -1,0 +1,148 @@
+#include "desk/ui/shell/workspace_desk.h"
+
+#include "desk/state/desk_store.h"
+#include "desk/state/watch_controller.h"
+#include "desk/state/workspace.h"
+#include "desk/ui/first_paint_probe.h"
+#include "desk/ui/groups/groups_screen.h"
+#include "desk/ui/inbox/inbox_screen.h"
+#include "desk/ui/shell/shell_footer.h"
+#include "desk/ui/shell_messages.h"
+#include "desk/ui/start/no_role_screen.h"
+#include "kit/morvel_banner.h"
+#include "kit/morvel_empty.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_sidebar.h"
+#include "kit/morvel_split_view.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace norvale {
+
+namespace {
+
+// Material Icons "find_in_page" and "people".
+constexpr MorvelGlyph kInboxIcon{0xe880};
+constexpr MorvelGlyph kGroupsIcon{0xe7fb};
+
+// The sidebar's header: the app's name.
+QWidget *makeTitle(QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(16, 16, 16, 8);
+  auto *title = new MorvelLabel(
+      shellmessages::appName(), [](const QWidget *w) { return MorvelText::headline(w); }, box);
+  title->setObjectName(QStringLiteral("header-title"));
+  title->setAccessibleName(title->text());
+  layout->addWidget(title);
+  return box;
+}
+
+} // namespace
+
+WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget *parent)
+    : QWidget(parent), context_(context), workspace_(workspace), store_(workspace->store()),
+      watcher_(workspace->watcher()) {
+  setObjectName(QStringLiteral("shell-body"));
+  pages_ = new QStackedLayout(this);
+
+  sidebar_ = new MorvelSidebar();
+  sidebar_->setHeader(makeTitle(sidebar_));
+  footer_ = new ShellFooter(workspace, context_, sidebar_);
+  sidebar_->setFooter(footer_);
+  sidebar_->setOnSelect([navigation = context_.navigation](const QString &id) {
+    navigation->go(id == sectionId(Section::groups) ? Section::groups : Section::inbox);
+  });
+
+  auto *content = new QWidget();
+  content_ = new QVBoxLayout(content);
+  content_->setContentsMargins(0, 0, 0, 0);
+  content_->setSpacing(0);
+  paused_ = new MorvelBanner(shellmessages::livePaused(), MorvelTone::warning, content);
+  paused_->setObjectName(QStringLiteral("live-paused"));
+  paused_->setAccessibleName(shellmessages::livePaused());
+  content_->addWidget(paused_);
+  loadError_ = new MorvelBanner(QString(), MorvelTone::danger, content);
+  loadError_->setObjectName(QStringLiteral("load-error"));
+  content_->addWidget(loadError_);
+
+  split_ = new MorvelSplitView(sidebar_, content, context_.navigation->sidebarVisible(), 200);
+  pages_->addWidget(split_);
+
+  shownSection_ = context_.navigation->section();
+  sectionScreen_ = makeSectionScreen(shownSection_);
+  content_->addWidget(sectionScreen_, 1);
+
+  connect(store_, &DeskStore::changed, this, &WorkspaceDesk::refresh);
+  connect(context_.navigation, &Navigation::changed, this, &WorkspaceDesk::refresh);
+  connect(watcher_, &WatchController::pausedChanged, this, &WorkspaceDesk::refreshPaused);
+  refresh();
+  refreshPaused();
+}
+
+void WorkspaceDesk::refresh() {
+  if (!store_) {
+    return;
+  }
+  if (store_->noRole()) {
+    if (!noRole_) {
+      noRole_ = new NoRoleScreen(context_.session, this);
+      pages_->addWidget(noRole_);
+    }
+    pages_->setCurrentWidget(noRole_);
+    return;
+  }
+  pages_->setCurrentWidget(split_);
+
+  if (!loadedReported_ && store_->loaded()) {
+    loadedReported_ = true;
+    reportFirstPaint(sidebar_, "desk-loaded-drawn");
+    sidebar_->update();
+  }
+  const int fresh = store_->newCount();
+  sidebar_->setItems({
+      {sectionId(Section::inbox), shellmessages::inbox(), kInboxIcon,
+       fresh >= 1 ? std::optional<QString>(QString::number(fresh)) : std::nullopt},
+      {sectionId(Section::groups), shellmessages::byGroup(), kGroupsIcon, std::nullopt},
+  });
+  sidebar_->setSelected(sectionId(context_.navigation->section()));
+  split_->setShowSidebar(context_.navigation->sidebarVisible());
+
+  const bool failedFirstLoad = store_->loadError() && !store_->loaded();
+  const QString loadError =
+      failedFirstLoad ? shellmessages::cannotLoadTickets() + *store_->loadError() : QString();
+  loadError_->setMessage(loadError);
+  loadError_->setAccessibleName(loadError);
+  loadError_->setVisible(failedFirstLoad);
+
+  showSection(context_.navigation->section());
+}
+
+void WorkspaceDesk::refreshPaused() {
+  paused_->setVisible(watcher_ && watcher_->paused());
+}
+
+void WorkspaceDesk::showSection(Section section) {
+  if (section == shownSection_ && sectionScreen_) {
+    return;
+  }
+  shownSection_ = section;
+  if (sectionScreen_) {
+    sectionScreen_->hide();
+    content_->removeWidget(sectionScreen_);
+    sectionScreen_->deleteLater();
+  }
+  sectionScreen_ = makeSectionScreen(section);
+  content_->addWidget(sectionScreen_, 1);
+  sectionScreen_->show();
+}
+
+QWidget *WorkspaceDesk::makeSectionScreen(Section section) {
+  if (section == Section::groups) {
+    return new GroupsScreen(store_, [navigation = context_.navigation] { navigation->go(Section::inbox); });
+  }
+  return new InboxScreen(store_, workspace_->user().canChange, context_.commands);
+}
+
+} // namespace norvale

@@ -1,0 +1,38 @@
+#include "desk/ui/ticket/source_badge.h"
+
+#include "desk/ui/screen_messages.h"
+
+namespace norvale {
+
+using namespace morvel::care::v1;
+
+SourceBadge::SourceBadge(TicketSource source, QWidget *parent)
+    : MorvelBadge(labelOf(source), toneOf(source), parent), source_(source) {
+  setAccessibleName(label());
+}
+
+QString SourceBadge::labelOf(TicketSource source) {
+  switch (source) {
+  case TICKET_SOURCE_TENANT:
+    return screenmessages::sourceTenant();
+  case TICKET_SOURCE_DOCTOR:
+    return screenmessages::sourceAutomatic();
+  default:
+    return screenmessages::sourceUnknown();
+  }
+}
+
+MorvelTone SourceBadge::toneOf(TicketSource source) {
+  return source == TICKET_SOURCE_DOCTOR ? MorvelTone::warning : MorvelTone::neutral;
+}
+
+void SourceBadge::setSource(TicketSource source) {
+  if (source == source_)
+    return;
+  source_ = source;
+  setLabel(labelOf(source));
+  setTone(toneOf(source));
+  setAccessibleName(label());
+}
+
+} // namespace norvale

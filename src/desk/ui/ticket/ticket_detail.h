@@ -1,0 +1,99 @@
+#pragma once
+
+#include "morvel/care/v1/desk.pb.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace norvale {
+
+class DeskStore;
+class EventTile;
+class MorvelFramedBox;
+class MorvelBadge;
+class MorvelBanner;
+class MorvelButton;
+class MorvelEmpty;
+class MorvelLabel;
+class MorvelSelectableText;
+class SourceBadge;
+class StateBadge;
+class TicketActions;
+
+// The pane of the selected ticket beside the inbox list: its id and a close button, then "Loading…",
+// the fetch error, or the ticket's facts, description, resolution, the action bar (for a user who
+// may change tickets) and its timeline. It reads the store's detail on every change of the store
+// and keeps nothing of it; a push or a change result that replaces the detail redraws it in place.
+class TicketDetail : public QWidget {
+  Q_OBJECT
+
+public:
+  // `userCanChange`: the signed-in user's desk roles allow changes. The store can still turn the
+  // pane read-only for the rest of the session when the service refuses a change.
+  TicketDetail(DeskStore *store, bool userCanChange, QWidget *parent = nullptr);
+
+  // Reads the store again; runs on every change of the store.
+  void refresh();
+
+  // The place of the action bar: shown while the user may change tickets, in place of the
+  // read-only line. It lives as long as the pane, so the bar keeps what it shows across refreshes.
+  QWidget *actionBarPlace() const { return actions_; }
+  // The action bar of the shown ticket; null while no ticket is shown or the user may not change it.
+  TicketActions *actionBar() const;
+
+  // The text that follows "Opened": the date and time, then who opened the ticket.
+  static QString openedText(const morvel::care::v1::Ticket &ticket);
+
+private:
+  struct Fact {
+    QWidget *row;
+    MorvelLabel *value;
+  };
+
+  void buildContent(QWidget *content, QVBoxLayout *column);
+  Fact addFact(QVBoxLayout *facts, const QString &key, const QString &label);
+  void showTicket(const morvel::care::v1::Ticket &ticket);
+  void showEvents(const morvel::care::v1::Ticket &ticket);
+  // Puts the action bar back in the focus chain where it stands in the layout.
+  void keepFocusOrderOfTheLayout();
+
+  QPointer<DeskStore> store_;
+  bool userCanChange_;
+
+  MorvelLabel *id_;
+  MorvelButton *close_;
+  QStackedWidget *body_;
+  MorvelEmpty *loading_;
+  QWidget *errorPage_;
+  MorvelBanner *error_;
+  QScrollArea *scroll_;
+
+  MorvelLabel *subject_;
+  StateBadge *state_;
+  SourceBadge *source_;
+  MorvelBadge *sameFault_;
+  Fact network_;
+  Fact topic_;
+  Fact group_;
+  Fact assignee_;
+  Fact opened_;
+  Fact updated_;
+  Fact closed_;
+  Fact incident_;
+  MorvelSelectableText *description_;
+  MorvelFramedBox *resolutionBox_;
+  MorvelSelectableText *resolution_;
+  QWidget *actions_;
+  QPointer<TicketActions> actionBar_;
+  MorvelLabel *readOnly_;
+  MorvelLabel *noEvents_;
+  QVBoxLayout *events_;
+  QList<EventTile *> tiles_;
+};
+
+} // namespace norvale

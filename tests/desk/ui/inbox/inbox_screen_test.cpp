@@ -1,0 +1,440 @@
+// The inbox reads everything from the store on each change and turns every user action into a filter
+// change or a selection: loading states, the count line, the filters and their options, the cells,
+// opening and closing the detail, and the keyboard road from the search field to a ticket.
+#include "desk/ui/inbox/inbox_screen.h"
+
+#include "desk/state/app_commands.h"
+#include "desk/ui/inbox/subject_cell.h"
+#include "desk/ui/ticket/state_badge.h"
+#include "desk/ui/ticket/ticket_detail.h"
+#include "desk_fixture.h"
+#include "fake_clock.h"
+#include "kit/morvel_empty.h"
+#include "kit/morvel_label.h"
+#include "kit/morvel_search_field.h"
+#include "kit/morvel_segmented.h"
+#include "kit/morvel_select.h"
+#include "kit/morvel_split_pane.h"
+#include "kit/morvel_theme.h"
+#include "kit/morvel_timing.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace norvale;
+using namespace morvel::care::v1;
+using norvale::test::DeskFixture;
+using norvale::test::drainEvents;
+using norvale::test::makeGroup;
+using norvale::test::makeTicket;
+
+namespace {
+
+// The wall clock of every test: ages are read against it.
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+
+Ticket ticket(const std::string &id, TicketState state, const std::string &tenant,
+              long long updatedSecondsAgo, const std::string &group = {}) {
+  Ticket t = makeTicket(id, state);
+  t.set_tenantid("net-" + tenant);
+  t.set_tenantname(tenant);
+  t.set_subject("Subject of " + id);
+  t.set_topic(TICKET_TOPIC_CONNECTION);
+  t.set_source(TICKET_SOURCE_TENANT);
+  t.set_group(group);
+  t.mutable_openedat()->set_seconds(kNow.toSecsSinceEpoch() - updatedSecondsAgo - 600);
+  t.mutable_updatedat()->set_seconds(kNow.toSecsSinceEpoch() - updatedSecondsAgo);
+  return t;
+}
+
+} // namespace
+
+class InboxScreenTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<DeskFixture> desk;
+  std::unique_ptr<InboxScreen> inbox;
+
+  void makeInbox() {
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true);
+    inbox->setWallClock([] { return kNow; });
+    inbox->resize(1200, 700);
+    inbox->show();
+    QVERIFY(QTest::qWaitForWindowExposed(inbox.get()));
+  }
+
+  // A small desk: two new tickets, three others, in inbox order N1 N2 A3 P4 W5 (W5 is waiting).
+  void loadSmallDesk() {
+    desk->load({ticket("A3", TICKET_STATE_ACKNOWLEDGED, "Harbor", 60),
+                ticket("N2", TICKET_STATE_NEW, "valemesh", 30),
+                ticket("P4", TICKET_STATE_IN_PROGRESS, "Cobalt", 120, "g1"),
+                ticket("N1", TICKET_STATE_NEW, "Harbor", 300, "g2"),
+                ticket("W5", TICKET_STATE_WAITING_FOR_TENANT, "Harbor", 10)},
+               {makeGroup("g1", "Field team"), makeGroup("g2", "")});
+  }
+
+  template <typename W> W *find(const QString &name) const {
+    auto *widget = inbox->findChild<W *>(name);
+    if (!widget)
+      qWarning("no %s", qPrintable(name));
+    return widget;
+  }
+  QWidget *listPage() const { return inbox->findChild<QStackedWidget *>()->currentWidget(); }
+  QStringList rowKeys() const {
+    QStringList keys;
+    for (int i = 0; i < inbox->table()->rowCount(); ++i)
+      keys << inbox->table()->keyAt(i);
+    return keys;
+  }
+  // The cell of column `column` in the row widget of `key` (rows in view only).
+  QWidget *cell(const QString &key, int column) const {
+    const int index = inbox->table()->indexOfKey(key);
+    MorvelTableRow *row = inbox->table()->rowWidget(index);
+    return row ? row->cells().value(column) : nullptr;
+  }
+  QString cellText(const QString &key, int column) const {
+    auto *label = qobject_cast<MorvelLabel *>(cell(key, column));
+    return label ? label->text() : QStringLiteral("<no label>");
+  }
+  void clickRow(const QString &key) {
+    MorvelTableRow *row = inbox->table()->rowWidget(inbox->table()->indexOfKey(key));
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+  }
+  void typeKey(QWidget *target, Qt::Key key) {
+    QTest::keyClick(target, key);
+    drainEvents();
+  }
+
+private Q_SLOTS:
+  void initTestCase() { MorvelTiming::current().animations = false; }
+  void init() { desk = std::make_unique<DeskFixture>(); }
+  void cleanup() {
+    inbox.reset();
+    desk.reset();
+  }
+
+  void loadingFailedAndEmptyStates() {
+    makeInbox();
+    auto *loading = qobject_cast<MorvelEmpty *>(listPage());
+    QVERIFY(loading);
+    QCOMPARE(loading->message(), QStringLiteral("Loading tickets…"));
+    QVERIFY(loading->busy());
+
+    desk->store->reload();
+    desk->api->pending("listGroups")->fail(ApiError(14, "Cannot reach the server (Socket closed)."));
+    drainEvents();
+    auto *failed = qobject_cast<MorvelEmpty *>(listPage());
+    QVERIFY(failed);
+    QCOMPARE(failed->message(), QStringLiteral("No tickets loaded"));
+    QVERIFY(!failed->busy());
+
+    // loaded, but nothing passes the filters
+    desk->load({ticket("R1", TICKET_STATE_RESOLVED, "Harbor", 60)});
+    QCOMPARE(listPage(), static_cast<QWidget *>(inbox->table()));
+    QCOMPARE(inbox->table()->rowCount(), 0);
+    QCOMPARE(inbox->table()->emptyText(), QStringLiteral("No tickets here"));
+  }
+
+  void countLineOnlyWhileTheFirstPageWasCutShort() {
+    desk->load(
+        {ticket("A1", TICKET_STATE_NEW, "Harbor", 60), ticket("A2", TICKET_STATE_RESOLVED, "Harbor", 60)}, {},
+        1500);
+    makeInbox();
+    auto *count = find<MorvelLabel>("count-line");
+    QVERIFY(count->isVisibleTo(inbox.get()));
+    QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
+    // it counts loaded tickets, not the rows listed
+    desk->store->setFilters({.text = QStringLiteral("nothing like it")});
+    QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
+
+    desk->load({ticket("A1", TICKET_STATE_NEW, "Harbor", 60)});
+    QVERIFY(!count->isVisibleTo(inbox.get()));
+  }
+
+  void filterOptions() {
+    desk->load({ticket("T1", TICKET_STATE_NEW, "valemesh", 1), ticket("T2", TICKET_STATE_NEW, "Harbor", 1),
+                ticket("T3", TICKET_STATE_NEW, "valemesh", 1), ticket("T4", TICKET_STATE_NEW, "cobalt", 1)},
+               {makeGroup("g1", "Field team"), makeGroup("g2", "")});
+    makeInbox();
+    auto labels = [](MorvelSelectBase *select) {
+      QStringList out;
+      for (const MorvelMenuItem &item : select->menuItems())
+        out << item.label;
+      return out;
+    };
+    // each network once, sorted by name whatever its case
+    QCOMPARE(labels(find<MorvelSelectBase>("tenant-filter")),
+             (QStringList{"All networks", "cobalt", "Harbor", "valemesh"}));
+    // a group without a name is offered under its id
+    QCOMPARE(labels(find<MorvelSelectBase>("group-filter")), (QStringList{"All groups", "Field team", "g2"}));
+    QCOMPARE(find<MorvelSelectBase>("tenant-filter")->shownText(), QStringLiteral("All networks"));
+    QCOMPARE(find<MorvelSegmentedBase>("state-filter")->labels(),
+             (QStringList{"Open", "Waiting for tenant", "Resolved", "Not resolved", "All"}));
+
+    // a network first seen in a push joins the options
+    desk->store->applyTicket(ticket("T5", TICKET_STATE_NEW, "Brightwave", 1));
+    QCOMPARE(labels(find<MorvelSelectBase>("tenant-filter")),
+             (QStringList{"All networks", "Brightwave", "cobalt", "Harbor", "valemesh"}));
+
+    // choosing a network filters the list
+    find<MorvelSelectBase>("tenant-filter")->menuItems()[4].onChosen();
+    QCOMPARE(desk->store->tenant(), QStringLiteral("net-valemesh"));
+    QCOMPARE(rowKeys(), (QStringList{"T1", "T3"}));
+  }
+
+  void cells() {
+    Ticket fresh = ticket("N1", TICKET_STATE_NEW, "Harbor", 0, "g2");
+    fresh.mutable_openedat()->set_seconds(kNow.toSecsSinceEpoch() - 5 * 60);
+    Ticket older = ticket("A2", TICKET_STATE_ACKNOWLEDGED, "", 2 * 3600 + 5 * 60, "g1");
+    older.set_tenantid("net-42");
+    older.set_topic(TICKET_TOPIC_CHANNEL);
+    older.set_channelnumber(12);
+    older.set_channelname("Sport One");
+    older.set_incidentkey("INC-7");
+    Ticket sameFault2 = ticket("S3", TICKET_STATE_RESOLVED, "Cobalt", 1);
+    sameFault2.set_incidentkey("INC-7");
+    Ticket sameFault3 = ticket("S4", TICKET_STATE_RESOLVED, "Lakeside", 1);
+    sameFault3.set_incidentkey("INC-7");
+    desk->load({fresh, older, sameFault2, sameFault3}, {makeGroup("g1", "Field team"), makeGroup("g2", "")});
+    makeInbox();
+
+    QCOMPARE(rowKeys(), (QStringList{"N1", "A2"}));
+    QCOMPARE(cellText("N1", 0), QStringLiteral("N1"));
+    QCOMPARE(cellText("N1", 1), QStringLiteral("Harbor"));
+    QCOMPARE(cellText("N1", 2), QStringLiteral("Connection"));
+    QCOMPARE(cellText("A2", 1), QStringLiteral("net-42")); // no name: the tenant id
+    QCOMPARE(cellText("A2", 2), QString::fromUtf8("12 · Sport One"));
+    QCOMPARE(qobject_cast<MorvelBadge *>(cell("N1", 4))->label(), QStringLiteral("Tenant"));
+    QCOMPARE(qobject_cast<StateBadge *>(cell("N1", 5))->label(), QStringLiteral("New"));
+    QCOMPARE(cellText("N1", 6), QStringLiteral("g2")); // a nameless group by its id
+    QCOMPARE(cellText("A2", 6), QStringLiteral("Field team"));
+    QCOMPARE(cellText("N1", 7), QStringLiteral("open 5 min"));
+    QCOMPARE(cellText("A2", 7), QStringLiteral("2 h 5 min"));
+
+    // the same fault reported by three networks
+    auto *subject = qobject_cast<SubjectCell *>(cell("A2", 3));
+    QCOMPARE(subject->subject(), QStringLiteral("Subject of A2"));
+    QCOMPARE(subject->sameFault(), QStringLiteral("same fault: 3 networks"));
+    QVERIFY(inbox->findChild<MorvelLabel *>("same-fault-A2")->isVisibleTo(inbox.get()));
+    QCOMPARE(inbox->findChild<MorvelLabel *>("same-fault-A2")->textStyle().color,
+             MorvelTheme::of(inbox.get()).warning);
+    QCOMPARE(qobject_cast<SubjectCell *>(cell("N1", 3))->sameFault(), QString());
+
+    // an unrouted ticket leaves the group cell empty
+    desk->store->setFilters({.state = StateFilter::all});
+    Ticket unrouted = ticket("U5", TICKET_STATE_NEW, "Harbor", 0);
+    desk->store->applyTicket(unrouted);
+    QCOMPARE(cellText("U5", 6), QString());
+  }
+
+  void agesMoveWhileNothingElseChanges() {
+    desk->load({ticket("N1", TICKET_STATE_NEW, "Harbor", 0)});
+    auto clock = std::make_shared<test::FakeClock>();
+    QDateTime now = kNow;
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, nullptr, clock);
+    inbox->setWallClock([&now] { return now; });
+    inbox->show();
+    QCOMPARE(cellText("N1", 7), QStringLiteral("open 10 min"));
+    now = now.addSecs(InboxScreen::kAgeRefresh.count() * 4);
+    clock->advance(InboxScreen::kAgeRefresh);
+    QCOMPARE(cellText("N1", 7), QStringLiteral("open 12 min"));
+    inbox.reset();
+  }
+
+  void stateAllIncludesUnspecified() {
+    desk->load({ticket("N1", TICKET_STATE_NEW, "Harbor", 1),
+                ticket("X2", TICKET_STATE_UNSPECIFIED, "Harbor", 2),
+                ticket("R3", TICKET_STATE_RESOLVED, "Harbor", 3)});
+    makeInbox();
+    QCOMPARE(rowKeys(), QStringList{"N1"});
+    auto *states = find<MorvelSegmentedBase>("state-filter");
+    QTest::mouseClick(states, Qt::LeftButton, {}, states->segmentRect(4).center().toPoint());
+    QCOMPARE(desk->store->state(), StateFilter::all);
+    QCOMPARE(states->currentIndex(), 4);
+    QCOMPARE(rowKeys(), (QStringList{"N1", "X2", "R3"}));
+  }
+
+  void groupOverviewFiltersShowInTheBar() {
+    loadSmallDesk();
+    makeInbox();
+    desk->store->setFilters({.tenant = QStringLiteral("net-Harbor")});
+    QTest::keyClicks(inbox->searchField()->lineEdit(), "N");
+    QCOMPARE(desk->store->text(), QStringLiteral("N"));
+
+    desk->store->showGroup(QStringLiteral("g1"), StateFilter::waiting);
+    QCOMPARE(find<MorvelSegmentedBase>("state-filter")->currentIndex(), 1);
+    QCOMPARE(find<MorvelSelectBase>("group-filter")->shownText(), QStringLiteral("Field team"));
+    QCOMPARE(find<MorvelSelectBase>("tenant-filter")->shownText(), QStringLiteral("All networks"));
+    QCOMPARE(inbox->searchField()->text(), QString());
+    QCOMPARE(desk->store->text(), QString());
+
+    // a group that the group list lacks: the placeholder, while the filter still applies
+    desk->store->showGroup(QStringLiteral("g9"), StateFilter::all);
+    QCOMPARE(find<MorvelSelectBase>("group-filter")->shownText(), QStringLiteral("Choose"));
+    QCOMPARE(find<MorvelSelectBase>("group-filter")->currentIndex(), -1);
+    QCOMPARE(rowKeys(), QStringList());
+  }
+
+  void searchFiltersOnEveryKeystrokeAndClears() {
+    loadSmallDesk();
+    makeInbox();
+    QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "A3", "P4"}));
+    QTest::keyClicks(inbox->searchField()->lineEdit(), "harb");
+    QCOMPARE(desk->store->text(), QStringLiteral("harb"));
+    QCOMPARE(rowKeys(), (QStringList{"N1", "A3"}));
+    QTest::keyClick(inbox->searchField()->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(desk->store->text(), QStringLiteral("har"));
+
+    QTest::mouseClick(inbox->searchField()->clearButton(), Qt::LeftButton);
+    QCOMPARE(desk->store->text(), QString());
+    QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "A3", "P4"}));
+  }
+
+  void selectingOpensTheDetailAndClosingRemovesIt() {
+    loadSmallDesk();
+    makeInbox();
+    QVERIFY(!inbox->splitPane());
+    clickRow("A3");
+    QCOMPARE(desk->store->selectedId(), std::optional<QString>("A3"));
+    QVERIFY(inbox->splitPane());
+    QCOMPARE(inbox->splitPane()->rememberedWidth(), 480.0);
+    QCOMPARE(inbox->detail()->findChild<MorvelLabel *>("detail-id")->text(), QStringLiteral("A3"));
+    QCOMPARE(inbox->table()->selected(), QSet<QString>{"A3"});
+    desk->answerDetail(ticket("A3", TICKET_STATE_ACKNOWLEDGED, "Harbor", 60));
+
+    // the selection survives a filter that hides the ticket
+    QTest::keyClicks(inbox->searchField()->lineEdit(), "valemesh");
+    QCOMPARE(rowKeys(), QStringList{"N2"});
+    QVERIFY(inbox->detail());
+    QCOMPARE(desk->store->detail()->id(), "A3");
+
+    QTest::mouseClick(inbox->detail()->findChild<QWidget *>("detail-close"), Qt::LeftButton);
+    drainEvents();
+    QVERIFY(!desk->store->selectedId());
+    QVERIFY(!inbox->splitPane());
+    QVERIFY(inbox->table()->isVisible());
+  }
+
+  void keyboardTriage() {
+    loadSmallDesk();
+    makeInbox();
+    inbox->activateWindow();
+    inbox->focusSearch();
+    QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
+    QTest::keyClicks(inbox->searchField()->lineEdit(), "harb");
+    QCOMPARE(rowKeys(), (QStringList{"N1", "A3"}));
+
+    // Down leaves the search field onto the first ticket, and the detail opens beside the list
+    typeKey(inbox->searchField()->lineEdit(), Qt::Key_Down);
+    QVERIFY(inbox->table()->hasFocus());
+    QCOMPARE(desk->store->selectedId(), std::optional<QString>("N1"));
+    QVERIFY(inbox->detail());
+    QVERIFY(inbox->table()->hasFocus());
+    desk->answerDetail(ticket("N1", TICKET_STATE_NEW, "Harbor", 300, "g2"));
+
+    // arrows move the selection, the detail follows
+    typeKey(inbox->table(), Qt::Key_Down);
+    QCOMPARE(desk->store->selectedId(), std::optional<QString>("A3"));
+    QCOMPARE(inbox->detail()->findChild<MorvelLabel *>("detail-id")->text(), QStringLiteral("A3"));
+    desk->answerDetail(ticket("A3", TICKET_STATE_ACKNOWLEDGED, "Harbor", 60));
+
+    // Escape closes the detail and leaves the keyboard in the list
+    typeKey(inbox->table(), Qt::Key_Escape);
+    QVERIFY(!desk->store->selectedId());
+    QVERIFY(!inbox->splitPane());
+    QVERIFY(inbox->table()->hasFocus());
+
+    // Tab from the search field reaches the table too
+    inbox->focusSearch();
+    typeKey(inbox->searchField()->lineEdit(), Qt::Key_Tab);
+    QVERIFY(inbox->table()->hasFocus());
+  }
+
+  void findCommandBelongsToTheInboxOnScreen() {
+    AppCommands commands;
+    loadSmallDesk();
+    inbox = std::make_unique<InboxScreen>(desk->store.get(), true, &commands);
+    inbox->show();
+    inbox->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(inbox.get()));
+    QVERIFY(commands.run(Cmd::search));
+    QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
+
+    // the inbox that replaces this one takes the command over, and the old one leaving keeps it
+    auto next = std::make_unique<InboxScreen>(desk->store.get(), true, &commands);
+    inbox.reset();
+    QVERIFY(commands.isBound(Cmd::search));
+    next.reset();
+    QVERIFY(!commands.run(Cmd::search));
+  }
+
+  void pushMovesTheTicketInTheListAndTheOpenDetail() {
+    loadSmallDesk();
+    makeInbox();
+    clickRow("P4");
+    Ticket p4 = ticket("P4", TICKET_STATE_IN_PROGRESS, "Cobalt", 120, "g1");
+    desk->answerDetail(p4);
+    QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "A3", "P4"}));
+
+    // a colleague changes P4: it is now the most recently updated
+    p4.set_version(2);
+    p4.mutable_updatedat()->set_seconds(kNow.toSecsSinceEpoch());
+    p4.set_subject("Amplifier replaced, waiting for the tenant");
+    desk->store->applyTicket(p4);
+    QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "P4", "A3"}));
+    QCOMPARE(inbox->table()->selected(), QSet<QString>{"P4"});
+    desk->answerDetail(p4);
+    QCOMPARE(inbox->detail()->findChild<MorvelLabel *>("detail-subject")->text(),
+             QStringLiteral("Amplifier replaced, waiting for the tenant"));
+  }
+
+  void rowsReadAsTheirTickets() {
+    std::vector<Ticket> many;
+    for (int i = 0; i < 40; ++i)
+      many.push_back(
+          ticket("T" + std::to_string(100 + i), TICKET_STATE_ACKNOWLEDGED, "Harbor", 60 * (i + 1), "g1"));
+    Ticket fresh = ticket("N1", TICKET_STATE_NEW, "valemesh", 300);
+    fresh.set_incidentkey("INC-7");
+    many.push_back(fresh);
+    Ticket sameFault = ticket("R2", TICKET_STATE_RESOLVED, "Cobalt", 1);
+    sameFault.set_incidentkey("INC-7");
+    many.push_back(sameFault);
+    desk->load(many, {makeGroup("g1", "Field team")});
+    makeInbox();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(inbox->table());
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 41);
+    auto spoken = [list](int index) { return list->child(index)->text(QAccessible::Name); };
+    // id, network, topic, subject, source, state, group, age: an unrouted ticket has no group to read
+    QCOMPARE(spoken(0),
+             QStringLiteral("N1, valemesh, Connection, Subject of N1, same fault: 2 networks, Tenant, "
+                            "New, open 15 min"));
+    QCOMPARE(
+        spoken(1),
+        QStringLiteral("T100, Harbor, Connection, Subject of T100, Tenant, Acknowledged, Field team, 1 min"));
+    // a row far below the view reads its own ticket too
+    QVERIFY(!inbox->table()->rowWidget(40));
+    QCOMPARE(spoken(40),
+             QStringLiteral(
+                 "T139, Harbor, Connection, Subject of T139, Tenant, Acknowledged, Field team, 40 min"));
+  }
+
+  void outsideTextInCells() {
+    Ticket hostile = ticket("T1", TICKET_STATE_NEW, "Harbor", 1);
+    hostile.set_subject(std::string("<b>x</b>") + '\0' + "\xe2\x80\xae" + "gnp.exe");
+    hostile.set_tenantname("\xe2\x80\xae"
+                           "Harbor\x1b[2J");
+    desk->load({hostile});
+    makeInbox();
+    QCOMPARE(qobject_cast<SubjectCell *>(cell("T1", 3))->subject(),
+             QString::fromUtf8("<b>x</b>\xe2\x90\x80gnp.exe"));
+    QCOMPARE(cellText("T1", 1), QString::fromUtf8("Harbor\xe2\x90\x9b[2J"));
+  }
+};
+
+QTEST_MAIN(InboxScreenTest)
+#include "inbox_screen_test.moc"
