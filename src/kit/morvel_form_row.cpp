@@ -38,21 +38,18 @@ MorvelFormRow::MorvelFormRow(const QString &label, QWidget *child, const QString
   }
   right->addStretch(1);
   row->addLayout(right, 1);
-  nameControl(child, label, hint);
+  label_->setBuddy(child);
+  if (child->accessibleName().isEmpty())
+    nameMorvelControl(child, label, hint);
 }
 
-void MorvelFormRow::nameControl(QWidget *child, const QString &label, const QString &hint) {
-  // The label is the control's name for screen readers and the hint its description, on the
-  // control and on the widget inside it that takes the keyboard (a field's editor).
-  label_->setBuddy(child);
-  QWidget *target = child;
+void nameMorvelControl(QWidget *control, const QString &name, const QString &description) {
+  QWidget *target = control;
   while (target->focusProxy())
     target = target->focusProxy();
-  for (QWidget *w : {child, target}) {
-    if (w->accessibleName().isEmpty())
-      w->setAccessibleName(label);
-    if (!hint.isEmpty() && w->accessibleDescription().isEmpty())
-      w->setAccessibleDescription(hint);
+  for (QWidget *w : {control, target}) {
+    w->setAccessibleName(name);
+    w->setAccessibleDescription(description);
   }
 }
 

@@ -20,11 +20,15 @@ public:
   QWidget *child() const { return child_; }
 
 private:
-  void nameControl(QWidget *child, const QString &label, const QString &hint);
-
   MorvelLabel *label_;
   MorvelLabel *hint_ = nullptr;
   QWidget *child_;
 };
+
+// Gives a control the name (and description) that assistive technology reads, replacing what it had,
+// on the control and on the widget inside it that takes the keyboard (a field's editor). Every form
+// control is named this way: a form row names its control by its label and hint, unless the control
+// was named before.
+void nameMorvelControl(QWidget *control, const QString &name, const QString &description = {});
 
 } // namespace norvale

@@ -1,7 +1,7 @@
 #include "desk/state/desk_store.h"
 
-#include "desk/state/desk_messages.h"
 #include "desk/state/desk_state_log.h"
+#include "desk/state/desk_texts.h"
 #include "desk/state/detached.h"
 #include "desk/state/rules.h"
 #include "desk/state/ticket_query.h"
@@ -373,7 +373,7 @@ void DeskStore::showGroup(const QString &groupId, StateFilter filter) {
 
 QString DeskStore::groupName(const QString &id) const {
   if (id.isEmpty()) {
-    return deskmessages::notRouted();
+    return desk_texts::notRouted();
   }
   const std::string wanted = id.toStdString();
   for (const Group &group : groups_) {
@@ -399,7 +399,7 @@ int DeskStore::sameFaultNetworks(const Ticket &ticket) const {
 
 QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QString note) {
   if (group.isEmpty()) {
-    co_return ActionOutcome{false, deskmessages::chooseGroup(), false};
+    co_return ActionOutcome{false, desk_texts::chooseGroup(), false};
   }
   QCoro::Task<ActionOutcome> change = act([group, person, note](DeskApi &api, const Ticket &ticket) {
     RouteTicketRequest request;
@@ -433,7 +433,7 @@ QCoro::Task<ActionOutcome> DeskStore::setState(TicketState state, QString note, 
 
 QCoro::Task<ActionOutcome> DeskStore::addNote(QString text, bool internal) {
   if (text.trimmed().isEmpty()) {
-    co_return ActionOutcome{false, deskmessages::writeNoteFirst(), false};
+    co_return ActionOutcome{false, desk_texts::writeNoteFirst(), false};
   }
   QCoro::Task<ActionOutcome> change = act([text, internal](DeskApi &api, const Ticket &ticket) {
     AddNoteRequest request;
@@ -448,10 +448,10 @@ QCoro::Task<ActionOutcome> DeskStore::addNote(QString text, bool internal) {
 
 QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
   if (!detail_) {
-    co_return ActionOutcome{false, deskmessages::openTicketFirst(), false};
+    co_return ActionOutcome{false, desk_texts::openTicketFirst(), false};
   }
   if (busy_) {
-    co_return ActionOutcome{false, deskmessages::waitForLastChange(), false};
+    co_return ActionOutcome{false, desk_texts::waitForLastChange(), false};
   }
   QPointer<DeskStore> self(this);
   const std::shared_ptr<DeskApi> api = api_;
@@ -492,11 +492,11 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
   case grpc::StatusCode::ABORTED:
     startDetached(refreshDetail(QString::fromStdString(target.id())));
     notify();
-    co_return ActionOutcome{false, deskmessages::changedMeanwhile(), true};
+    co_return ActionOutcome{false, desk_texts::changedMeanwhile(), true};
   case grpc::StatusCode::PERMISSION_DENIED:
     readOnly_ = true;
     notify();
-    co_return ActionOutcome{false, deskmessages::mayNotChange(), false};
+    co_return ActionOutcome{false, desk_texts::mayNotChange(), false};
   default:
     notify();
     co_return ActionOutcome{false, failure->message(), false};

@@ -5,8 +5,8 @@
 // accepted change exactly once.
 #include "desk/api/desk_user.h"
 #include "desk/api/grpc_desk_api.h"
-#include "desk/state/desk_messages.h"
 #include "desk/state/desk_store.h"
+#include "desk/state/desk_texts.h"
 #include "desk/state/watch_controller.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/ticket/route_sheet.h"
@@ -201,7 +201,7 @@ private Q_SLOTS:
     Desk &loser = dana->warned() ? *dana : *lee;
     QCOMPARE(winner.message(), &winner == dana.get() ? QStringLiteral("Internal note added.")
                                                      : QStringLiteral("State changed."));
-    QCOMPARE(loser.message(), deskmessages::changedMeanwhile());
+    QCOMPARE(loser.message(), desk_texts::changedMeanwhile());
 
     // The loser is shown the fresh ticket, with the winner's change in it.
     const std::int64_t wonVersion = winner.store()->detail()->version();

@@ -1,11 +1,11 @@
 #include "desk/ui/groups/groups_screen.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/desk_store.h"
 #include "desk/state/state_filter.h"
 #include "desk/ui/groups/count_cell.h"
+#include "desk/ui/groups/groups_texts.h"
 #include "desk/ui/outside_text.h"
-#include "desk/ui/screen_messages.h"
-#include "desk/ui/shell_messages.h"
 #include "kit/morvel_content_background.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_empty.h"
@@ -21,7 +21,6 @@
 namespace norvale {
 
 using namespace morvel::care::v1;
-namespace msg = screenmessages;
 
 namespace {
 
@@ -32,17 +31,17 @@ constexpr int kPadding = 20;
 QString columnLabel(StateFilter filter) {
   switch (filter) {
   case StateFilter::open:
-    return msg::countOpen();
+    return groups_texts::countOpen();
   case StateFilter::waiting:
-    return msg::countWaiting();
+    return groups_texts::countWaiting();
   case StateFilter::resolved:
-    return msg::countResolved();
+    return groups_texts::countResolved();
   case StateFilter::notResolved:
-    return msg::countNotResolved();
+    return groups_texts::countNotResolved();
   case StateFilter::all:
     break;
   }
-  return msg::countAll();
+  return groups_texts::countAll();
 }
 
 // The filter's name in the cells' view keys: "group-g7-notResolved".
@@ -80,14 +79,12 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(0);
   auto *title = new MorvelLabel(
-      shellmessages::byGroup(), [](const QWidget *w) { return MorvelText::title(w); }, page);
-  title->setAccessibleName(shellmessages::byGroup());
+      shared_texts::byGroup(), [](const QWidget *w) { return MorvelText::title(w); }, page);
   column->addWidget(title);
   column->addSpacing(4);
   auto *hint = new MorvelLabel(
-      msg::clickANumber(), [](const QWidget *w) { return MorvelText::secondary(w); }, page);
+      groups_texts::clickANumber(), [](const QWidget *w) { return MorvelText::secondary(w); }, page);
   hint->setWrap(true);
-  hint->setAccessibleName(msg::clickANumber());
   column->addWidget(hint);
   column->addSpacing(16);
 
@@ -106,7 +103,6 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
         header);
     label->setObjectName(QStringLiteral("col-") + keyName(filter));
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(label->text());
     headerRow->addWidget(label, 1);
   }
   column->addWidget(header);
@@ -116,7 +112,7 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   rowsColumn_->setSpacing(0);
   column->addLayout(rowsColumn_);
 
-  loading_ = new MorvelEmpty(msg::loading(), true, page);
+  loading_ = new MorvelEmpty(shared_texts::loading(), true, page);
   loading_->setObjectName(QStringLiteral("groups-loading"));
   loading_->setMinimumHeight(120);
   column->addWidget(loading_);
@@ -193,7 +189,6 @@ void GroupsScreen::refresh() {
     const QString name = oneLineText(store_->groupName(id));
     row.widget->setObjectName(QStringLiteral("group-row-") + id);
     row.name->setText(name);
-    row.name->setAccessibleName(name);
     const auto perState = counts.value(id);
     for (int f = 0; f < filters.size(); ++f) {
       int n = 0;

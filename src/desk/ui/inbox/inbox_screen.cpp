@@ -1,4 +1,5 @@
 #include "desk/ui/inbox/inbox_screen.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/app_commands.h"
 #include "desk/state/desk_store.h"
@@ -6,9 +7,9 @@
 #include "desk/state/format.h"
 #include "desk/state/rules.h"
 #include "desk/state/state_filter.h"
+#include "desk/ui/inbox/inbox_texts.h"
 #include "desk/ui/inbox/subject_cell.h"
 #include "desk/ui/outside_text.h"
-#include "desk/ui/screen_messages.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_detail.h"
@@ -29,7 +30,6 @@
 namespace norvale {
 
 using namespace morvel::care::v1;
-namespace msg = screenmessages;
 
 namespace {
 
@@ -53,7 +53,6 @@ MorvelTextStyle bodyStyle(const QWidget *w) {
 QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn style = bodyStyle) {
   MorvelLabel *label = labelCell(reuse, std::move(style));
   label->setText(text);
-  label->setAccessibleName(text);
   return label;
 }
 
@@ -87,17 +86,17 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *comm
   column->addWidget(countLine_);
 
   list_ = new QStackedWidget(column_);
-  loading_ = new MorvelEmpty(msg::loadingTickets(), true, list_);
+  loading_ = new MorvelEmpty(inbox_texts::loadingTickets(), true, list_);
   loading_->setObjectName(QStringLiteral("inbox-loading"));
   list_->addWidget(loading_);
-  notLoaded_ = new MorvelEmpty(msg::noTicketsLoaded(), false, list_);
+  notLoaded_ = new MorvelEmpty(inbox_texts::noTicketsLoaded(), false, list_);
   notLoaded_->setObjectName(QStringLiteral("inbox-not-loaded"));
   list_->addWidget(notLoaded_);
   table_ = new TicketTable(
       columns(), [](const TicketPtr &ticket) { return QString::fromStdString(ticket->id()); }, list_);
   table_->setObjectName(QStringLiteral("inbox-table"));
   table_->setRowHeight(kRowHeight);
-  table_->setEmptyText(msg::noTicketsHere());
+  table_->setEmptyText(inbox_texts::noTicketsHere());
   table_->setOnSelect([this](const QSet<QString> &keys) {
     if (!store_)
       return;
@@ -144,7 +143,7 @@ void InboxScreen::buildFilterBar(QWidget *bar) {
 
   tenantFilter_ = new MorvelSelect<QString>(bar);
   tenantFilter_->setObjectName(QStringLiteral("tenant-filter"));
-  tenantFilter_->setPlaceholder(msg::choose());
+  tenantFilter_->setPlaceholder(shared_texts::choose());
   tenantFilter_->setBoxWidth(kSelectWidth);
   tenantFilter_->setOnChanged([this](const QString &tenant) {
     if (store_)
@@ -154,7 +153,7 @@ void InboxScreen::buildFilterBar(QWidget *bar) {
 
   groupFilter_ = new MorvelSelect<QString>(bar);
   groupFilter_->setObjectName(QStringLiteral("group-filter"));
-  groupFilter_->setPlaceholder(msg::choose());
+  groupFilter_->setPlaceholder(shared_texts::choose());
   groupFilter_->setBoxWidth(kSelectWidth);
   groupFilter_->setOnChanged([this](const QString &groupId) {
     if (store_)
@@ -162,9 +161,9 @@ void InboxScreen::buildFilterBar(QWidget *bar) {
   });
   flow->addWidget(groupFilter_);
 
-  search_ = new MorvelSearchField(msg::searchTickets(), kSearchWidth, bar);
+  search_ = new MorvelSearchField(inbox_texts::searchTickets(), kSearchWidth, bar);
   search_->setObjectName(QStringLiteral("search"));
-  search_->setAccessibleName(msg::searchTickets());
+  search_->setAccessibleName(inbox_texts::searchTickets());
   search_->setOnChanged([this](const QString &text) {
     if (store_ && !syncingSearch_)
       store_->setFilters({.text = text});
@@ -194,20 +193,20 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
   const auto secondary = [](const QWidget *w) { return MorvelText::secondary(w); };
   QList<Column> columns;
   columns << column(
-      QStringLiteral("id"), msg::columnTicket(),
+      QStringLiteral("id"), inbox_texts::columnTicket(),
       [strong](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(t->id()), strong); },
       92);
   columns << column(
-      QStringLiteral("tenant"), msg::columnNetwork(),
+      QStringLiteral("tenant"), inbox_texts::columnNetwork(),
       [](const TicketPtr &t, QWidget *reuse) {
         return textCell(reuse, oneLineText(t->tenantname().empty() ? t->tenantid() : t->tenantname()));
       },
       std::nullopt, 2);
   columns << column(
-      QStringLiteral("topic"), msg::columnTopic(),
+      QStringLiteral("topic"), inbox_texts::columnTopic(),
       [](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(topicLabel(*t))); }, 190);
   columns << column(
-      QStringLiteral("subject"), msg::columnSubject(),
+      QStringLiteral("subject"), inbox_texts::columnSubject(),
       [this](const TicketPtr &t, QWidget *reuse) -> QWidget * {
         auto *cell = morvelReuse<SubjectCell>(reuse);
         cell->setSubject(oneLineText(t->id()), oneLineText(t->subject()),
@@ -216,7 +215,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
       },
       std::nullopt, 5);
   columns << column(
-      QStringLiteral("source"), msg::columnFrom(),
+      QStringLiteral("source"), inbox_texts::columnFrom(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
         auto *badge = qobject_cast<SourceBadge *>(reuse);
         if (!badge)
@@ -226,7 +225,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
       },
       84);
   columns << column(
-      QStringLiteral("state"), msg::columnState(),
+      QStringLiteral("state"), inbox_texts::columnState(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
         auto *badge = qobject_cast<StateBadge *>(reuse);
         if (!badge)
@@ -236,15 +235,16 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
       },
       150);
   columns << column(
-      QStringLiteral("group"), msg::columnGroup(),
+      QStringLiteral("group"), inbox_texts::columnGroup(),
       [this](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, groupText(t->group())); },
       std::nullopt, 1);
   columns << column(
-      QStringLiteral("updated"), msg::columnUpdated(),
+      QStringLiteral("updated"), inbox_texts::columnUpdated(),
       [this, secondary](const TicketPtr &t, QWidget *reuse) {
         // a new ticket tells how long it has waited, any other how long ago it last changed
-        const QString age = t->state() == TICKET_STATE_NEW ? msg::openAge(ageText(t->openedat(), now_))
-                                                           : ageText(t->updatedat(), now_);
+        const QString age = t->state() == TICKET_STATE_NEW
+                                ? inbox_texts::openAge(ageText(t->openedat(), now_))
+                                : ageText(t->updatedat(), now_);
         return textCell(reuse, age, secondary);
       },
       110);
@@ -287,7 +287,7 @@ void InboxScreen::refreshFilters() {
   // keystroke does not change them.
   if (store_->tickets().values() != tenantsFrom_) {
     tenantsFrom_ = store_->tickets().values();
-    MorvelSelect<QString>::Options tenants{{QString(), msg::allNetworks()}};
+    MorvelSelect<QString>::Options tenants{{QString(), inbox_texts::allNetworks()}};
     for (const TenantName &tenant : store_->tenants())
       tenants.emplace_back(tenant.id, oneLineText(tenant.name));
     tenantFilter_->set(std::move(tenants), store_->tenant());
@@ -295,7 +295,7 @@ void InboxScreen::refreshFilters() {
     tenantFilter_->setValue(store_->tenant());
   }
 
-  MorvelSelect<QString>::Options groups{{QString(), msg::allGroups()}};
+  MorvelSelect<QString>::Options groups{{QString(), inbox_texts::allGroups()}};
   for (const auto &group : store_->groups()) {
     const QString id = QString::fromStdString(group.id());
     groups.emplace_back(id, group.name().empty() ? oneLineText(group.id()) : oneLineText(group.name()));
@@ -315,8 +315,7 @@ void InboxScreen::refreshList() {
   const bool cut = store_->loaded() && loadedCount < store_->total();
   countLine_->setVisible(cut);
   if (cut) {
-    countLine_->setText(msg::showingCount(loadedCount, store_->total()));
-    countLine_->setAccessibleName(countLine_->text());
+    countLine_->setText(inbox_texts::showingCount(loadedCount, store_->total()));
   }
 
   if (store_->loaded()) {

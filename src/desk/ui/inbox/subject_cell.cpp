@@ -1,6 +1,6 @@
 #include "desk/ui/inbox/subject_cell.h"
 
-#include "desk/ui/screen_messages.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
 
@@ -26,7 +26,7 @@ void SubjectCell::setSubject(const QString &ticketId, const QString &subject, in
   const bool shared = networks > 1;
   if (shared) {
     sameFault_->setObjectName(QStringLiteral("same-fault-") + ticketId);
-    sameFault_->setText(screenmessages::sameFault(networks));
+    sameFault_->setText(ticket_texts::sameFault(networks));
   } else {
     sameFault_->setObjectName(QString());
     sameFault_->setText(QString());

@@ -1,4 +1,5 @@
 #include "desk/ui/shell/menu_bar.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/app_commands.h"
 #include "desk/state/desk_store.h"
@@ -6,7 +7,7 @@
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/shell/shell_texts.h"
 #include "update/app_identity.h"
 #include "update/ui/update_menu.h"
 
@@ -66,8 +67,8 @@ QAction *DeskMenuBar::addItem(QMenu *menu, const QString &text, const QKeySequen
 void DeskMenuBar::build() {
   const bool native = kind_ == MenuBarKind::native;
 
-  appMenu_ = bar_->addMenu(shellmessages::appName());
-  QAction *about = addItem(appMenu_, shellmessages::aboutItem(), {}, [this] { showAbout(); });
+  appMenu_ = bar_->addMenu(shared_texts::appName());
+  QAction *about = addItem(appMenu_, shell_texts::aboutItem(), {}, [this] { showAbout(); });
   about->setMenuRole(QAction::AboutRole);
   const QList<QAction *> updates = updateMenuItems(this);
   if (!updates.isEmpty()) {
@@ -78,33 +79,33 @@ void DeskMenuBar::build() {
     }
   }
   appMenu_->addSeparator();
-  signOut_ = addItem(appMenu_, shellmessages::signOutItem(), {}, [this] {
+  signOut_ = addItem(appMenu_, shell_texts::signOutItem(), {}, [this] {
     if (signedIn()) {
       startDetached(context_.session->signOut());
     }
   });
   signOut_->setMenuRole(QAction::ApplicationSpecificRole);
   appMenu_->addSeparator();
-  QAction *quit = addItem(appMenu_, shellmessages::quitItem(), QKeySequence(Qt::CTRL | Qt::Key_Q),
+  QAction *quit = addItem(appMenu_, shell_texts::quitItem(), QKeySequence(Qt::CTRL | Qt::Key_Q),
                           [] { QCoreApplication::quit(); });
   quit->setMenuRole(QAction::QuitRole);
 
-  editMenu_ = bar_->addMenu(shellmessages::editMenu());
-  QAction *find = addItem(editMenu_, shellmessages::findItem(), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+  editMenu_ = bar_->addMenu(shell_texts::editMenu());
+  QAction *find = addItem(editMenu_, shell_texts::findItem(), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
     if (signedIn() && context_.navigation && context_.commands) {
       findInInbox(*context_.navigation, *context_.commands);
     }
   });
 
-  viewMenu_ = bar_->addMenu(shellmessages::viewMenu());
-  sidebar_ = addItem(viewMenu_, shellmessages::hideSidebar(),
+  viewMenu_ = bar_->addMenu(shell_texts::viewMenu());
+  sidebar_ = addItem(viewMenu_, shell_texts::hideSidebar(),
                      QKeySequence(sidebarToggleModifiers(kind_) | Qt::Key_S), [this] {
                        if (signedIn() && context_.navigation) {
                          context_.navigation->toggleSidebar();
                        }
                      });
   QAction *reloadItem =
-      addItem(viewMenu_, shellmessages::reload(), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
+      addItem(viewMenu_, shell_texts::reload(), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
   viewMenu_->addSeparator();
   const auto go = [this](Section section) {
     return [this, section] {
@@ -114,24 +115,24 @@ void DeskMenuBar::build() {
     };
   };
   QAction *inbox =
-      addItem(viewMenu_, shellmessages::inbox(), QKeySequence(Qt::CTRL | Qt::Key_1), go(Section::inbox));
+      addItem(viewMenu_, shared_texts::inbox(), QKeySequence(Qt::CTRL | Qt::Key_1), go(Section::inbox));
   QAction *groups =
-      addItem(viewMenu_, shellmessages::byGroup(), QKeySequence(Qt::CTRL | Qt::Key_2), go(Section::groups));
+      addItem(viewMenu_, shared_texts::byGroup(), QKeySequence(Qt::CTRL | Qt::Key_2), go(Section::groups));
   viewMenu_->addSeparator();
-  QAction *fullScreen = addItem(viewMenu_, shellmessages::fullScreen(), QKeySequence(fullScreenKey(kind_)),
+  QAction *fullScreen = addItem(viewMenu_, shell_texts::fullScreen(), QKeySequence(fullScreenKey(kind_)),
                                 [this] { toggleFullScreen(); });
   signedInItems_ = {find, sidebar_, reloadItem, inbox, groups, fullScreen};
 
-  windowMenu_ = bar_->addMenu(shellmessages::windowMenu());
-  addItem(windowMenu_, shellmessages::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
+  windowMenu_ = bar_->addMenu(shell_texts::windowMenu());
+  addItem(windowMenu_, shell_texts::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
           [this] { window()->showMinimized(); });
   if (native) {
-    addItem(windowMenu_, shellmessages::zoom(), {}, [this] {
+    addItem(windowMenu_, shell_texts::zoom(), {}, [this] {
       QWidget *w = window();
       w->isMaximized() ? w->showNormal() : w->showMaximized();
     });
     windowMenu_->addSeparator();
-    addItem(windowMenu_, shellmessages::bringAllToFront(), {}, [this] {
+    addItem(windowMenu_, shell_texts::bringAllToFront(), {}, [this] {
       window()->raise();
       window()->activateWindow();
     });
@@ -153,7 +154,7 @@ void DeskMenuBar::refresh() {
     item->setEnabled(in);
   }
   const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
-  sidebar_->setText(sidebarShown ? shellmessages::hideSidebar() : shellmessages::showSidebar());
+  sidebar_->setText(sidebarShown ? shell_texts::hideSidebar() : shell_texts::showSidebar());
 }
 
 QList<QMenu *> DeskMenuBar::visibleMenus() const {
@@ -182,10 +183,9 @@ void DeskMenuBar::showAbout() {
     about_->raise();
     return;
   }
-  auto *dialog =
-      new QMessageBox(QMessageBox::NoIcon, shellmessages::aboutItem(),
-                      shellmessages::appName() + QLatin1Char('\n') + AppIdentity::current().label(),
-                      QMessageBox::Ok, window());
+  auto *dialog = new QMessageBox(QMessageBox::NoIcon, shell_texts::aboutItem(),
+                                 shared_texts::appName() + QLatin1Char('\n') + AppIdentity::current().label(),
+                                 QMessageBox::Ok, window());
   dialog->setObjectName(QStringLiteral("about-dialog"));
   dialog->setTextFormat(Qt::PlainText);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,4 +1,5 @@
 #include "desk/ui/shell/shell_footer.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/api/desk_user.h"
 #include "desk/state/desk_store.h"
@@ -6,7 +7,7 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/first_paint_probe.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/shell/shell_texts.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
@@ -44,15 +45,15 @@ private:
 
 QString ShellFooter::statusText(WatchStatus status, bool paused) {
   if (status == WatchStatus::live && !paused) {
-    return shellmessages::live();
+    return shell_texts::live();
   }
   if (status == WatchStatus::stopped) {
-    return shellmessages::offline();
+    return shell_texts::offline();
   }
   if (paused) {
-    return shellmessages::reconnecting();
+    return shell_texts::reconnecting();
   }
-  return shellmessages::connecting();
+  return shell_texts::connecting();
 }
 
 bool ShellFooter::statusIsGood(WatchStatus status, bool paused) {
@@ -61,9 +62,9 @@ bool ShellFooter::statusIsGood(WatchStatus status, bool paused) {
 
 QString ShellFooter::roleLine(const DeskUser &user, bool readOnly) {
   if (!user.canChange || readOnly) {
-    return shellmessages::viewerReadOnly();
+    return shell_texts::viewerReadOnly();
   }
-  return user.roles.isEmpty() ? shellmessages::appName() : user.roles.join(QStringLiteral(", "));
+  return user.roles.isEmpty() ? shared_texts::appName() : user.roles.join(QStringLiteral(", "));
 }
 
 ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *parent)
@@ -94,7 +95,6 @@ ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *par
       workspace->user().username, [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); },
       this);
   name->setObjectName(QStringLiteral("user-name"));
-  name->setAccessibleName(name->text());
   column->addWidget(name);
   role_ = new MorvelLabel(
       QString(), [](const QWidget *w) { return MorvelText::caption(w); }, this);
@@ -103,10 +103,9 @@ ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *par
   column->addSpacing(6);
 
   auto *signOut = new MorvelButton(
-      shellmessages::signOut(), MorvelButtonKind::secondary,
+      shared_texts::signOut(), MorvelButtonKind::secondary,
       [session = context.session] { startDetached(session->signOut()); }, this);
   signOut->setObjectName(QStringLiteral("sign-out"));
-  signOut->setAccessibleName(signOut->label());
   signOut->setCompact(true);
   column->addWidget(signOut, 0, Qt::AlignLeft);
 
@@ -133,7 +132,6 @@ void ShellFooter::refreshStatus() {
     reportFirstPaint(status_, "desk-live-drawn");
   }
   status_->setText(text);
-  status_->setAccessibleName(text);
   dot_->update();
 }
 
@@ -143,7 +141,6 @@ void ShellFooter::refreshRole() {
   }
   const QString line = roleLine(workspace_->user(), store_->readOnly());
   role_->setText(line);
-  role_->setAccessibleName(line);
 }
 
 } // namespace norvale

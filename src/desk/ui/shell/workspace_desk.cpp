@@ -1,4 +1,5 @@
 #include "desk/ui/shell/workspace_desk.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/desk_store.h"
 #include "desk/state/watch_controller.h"
@@ -7,7 +8,7 @@
 #include "desk/ui/groups/groups_screen.h"
 #include "desk/ui/inbox/inbox_screen.h"
 #include "desk/ui/shell/shell_footer.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/shell/shell_texts.h"
 #include "desk/ui/start/no_role_screen.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_empty.h"
@@ -32,9 +33,8 @@ QWidget *makeTitle(QWidget *parent) {
   auto *layout = new QVBoxLayout(box);
   layout->setContentsMargins(16, 16, 16, 8);
   auto *title = new MorvelLabel(
-      shellmessages::appName(), [](const QWidget *w) { return MorvelText::headline(w); }, box);
+      shared_texts::appName(), [](const QWidget *w) { return MorvelText::headline(w); }, box);
   title->setObjectName(QStringLiteral("header-title"));
-  title->setAccessibleName(title->text());
   layout->addWidget(title);
   return box;
 }
@@ -59,9 +59,8 @@ WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget 
   content_ = new QVBoxLayout(content);
   content_->setContentsMargins(0, 0, 0, 0);
   content_->setSpacing(0);
-  paused_ = new MorvelBanner(shellmessages::livePaused(), MorvelTone::warning, content);
+  paused_ = new MorvelBanner(shell_texts::livePaused(), MorvelTone::warning, content);
   paused_->setObjectName(QStringLiteral("live-paused"));
-  paused_->setAccessibleName(shellmessages::livePaused());
   content_->addWidget(paused_);
   loadError_ = new MorvelBanner(QString(), MorvelTone::danger, content);
   loadError_->setObjectName(QStringLiteral("load-error"));
@@ -102,18 +101,17 @@ void WorkspaceDesk::refresh() {
   }
   const int fresh = store_->newCount();
   sidebar_->setItems({
-      {sectionId(Section::inbox), shellmessages::inbox(), kInboxIcon,
+      {sectionId(Section::inbox), shared_texts::inbox(), kInboxIcon,
        fresh >= 1 ? std::optional<QString>(QString::number(fresh)) : std::nullopt},
-      {sectionId(Section::groups), shellmessages::byGroup(), kGroupsIcon, std::nullopt},
+      {sectionId(Section::groups), shared_texts::byGroup(), kGroupsIcon, std::nullopt},
   });
   sidebar_->setSelected(sectionId(context_.navigation->section()));
   split_->setShowSidebar(context_.navigation->sidebarVisible());
 
   const bool failedFirstLoad = store_->loadError() && !store_->loaded();
   const QString loadError =
-      failedFirstLoad ? shellmessages::cannotLoadTickets() + *store_->loadError() : QString();
+      failedFirstLoad ? shell_texts::cannotLoadTickets() + *store_->loadError() : QString();
   loadError_->setMessage(loadError);
-  loadError_->setAccessibleName(loadError);
   loadError_->setVisible(failedFirstLoad);
 
   showSection(context_.navigation->section());

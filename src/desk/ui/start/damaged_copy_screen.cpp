@@ -1,6 +1,6 @@
 #include "desk/ui/start/damaged_copy_screen.h"
 
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/start/start_texts.h"
 #include "kit/morvel_centered_column.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
@@ -23,11 +23,10 @@ DamagedCopyScreen::DamagedCopyScreen(QWidget *parent) : MorvelScaffold(nullptr, 
   morvelFollowTheme(this, colour);
 
   auto *message = new MorvelLabel(
-      shellmessages::damagedCopy(), [](const QWidget *w) { return MorvelText::headline(w); }, body);
+      start_texts::damagedCopy(), [](const QWidget *w) { return MorvelText::headline(w); }, body);
   message->setObjectName(QStringLiteral("damaged-copy-message"));
   message->setWrap(true);
   message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  message->setAccessibleName(message->text());
   body->column()->addWidget(message);
   setBody(body);
 }

@@ -1,11 +1,11 @@
 #include "desk/ui/start/desk_app.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/app_commands.h"
 #include "desk/state/detached.h"
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/ui/shell/menu_bar.h"
-#include "desk/ui/shell_messages.h"
 #include "desk/ui/start/root.h"
 #include "kit/morvel_app.h"
 #include "update/ui/update_host.h"
@@ -31,7 +31,7 @@ DeskApp::DeskApp(std::unique_ptr<SessionController> session, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  frame_ = new MorvelApp(nullptr, shellmessages::appName(), MorvelThemeData{MorvelLook::native}, this);
+  frame_ = new MorvelApp(nullptr, shared_texts::appName(), MorvelThemeData{MorvelLook::native}, this);
   frame_->setBuilder([this](QWidget *page) {
     QWidget *wrapped = wrapPage(page, context());
     if (page) {

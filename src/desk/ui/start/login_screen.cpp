@@ -1,10 +1,11 @@
 #include "desk/ui/start/login_screen.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/api/api_error.h"
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
 #include "desk/ui/first_paint_probe.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/start/start_texts.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_centered_column.h"
@@ -25,16 +26,11 @@ namespace {
 
 constexpr int kLabelWidth = 80;
 
-// A single-line field named for screen readers by its row's label.
-MorvelTextField *field(const QString &key, const QString &label, QWidget *parent) {
+// A single-line field; its form row names it for screen readers by the row's label.
+MorvelTextField *field(const QString &key, QWidget *parent) {
   auto *field = new MorvelTextField(parent);
   field->setObjectName(key);
-  field->setAccessibleName(label);
   return field;
-}
-
-void nameEditor(MorvelTextField *field) {
-  field->editor()->setAccessibleName(field->accessibleName());
 }
 
 } // namespace
@@ -56,14 +52,13 @@ LoginScreen::LoginScreen(SessionController *session, QWidget *parent)
   morvelFollowTheme(this, colour);
 
   auto *title = new MorvelLabel(
-      shellmessages::appName(), [](const QWidget *w) { return MorvelText::title(w); }, body);
+      shared_texts::appName(), [](const QWidget *w) { return MorvelText::title(w); }, body);
   title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   column_->addWidget(title);
   auto *subtitle = new MorvelLabel(
-      shellmessages::signInSubtitle(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
+      start_texts::signInSubtitle(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
   subtitle->setObjectName(QStringLiteral("login-subtitle"));
   subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  subtitle->setAccessibleName(subtitle->text());
   column_->addWidget(subtitle);
 
   notice_ = new MorvelBanner(QString(), MorvelTone::accent, body);
@@ -71,29 +66,26 @@ LoginScreen::LoginScreen(SessionController *session, QWidget *parent)
   column_->addWidget(notice_);
 
   const QString lastUsername = session_->lastUsername();
-  user_ = field(QStringLiteral("login-user"), shellmessages::userName(), body);
+  user_ = field(QStringLiteral("login-user"), body);
   user_->setText(lastUsername);
   user_->setAutofocus(lastUsername.isEmpty());
   // Return in the user name moves on to the password, as the next thing to type.
   user_->setOnSubmitted([this](const QString &) { password_->setFocus(Qt::TabFocusReason); });
-  column_->addWidget(new MorvelFormRow(shellmessages::userName(), user_, QString(), kLabelWidth, body));
+  column_->addWidget(new MorvelFormRow(start_texts::userName(), user_, QString(), kLabelWidth, body));
 
-  password_ = field(QStringLiteral("login-password"), shellmessages::password(), body);
+  password_ = field(QStringLiteral("login-password"), body);
   password_->setObscure(true);
   password_->setAutofocus(!lastUsername.isEmpty());
   password_->setOnSubmitted([this](const QString &) { submit(); });
-  column_->addWidget(new MorvelFormRow(shellmessages::password(), password_, QString(), kLabelWidth, body));
-  nameEditor(user_);
-  nameEditor(password_);
+  column_->addWidget(new MorvelFormRow(start_texts::password(), password_, QString(), kLabelWidth, body));
 
   errorBanner_ = new MorvelBanner(QString(), MorvelTone::danger, body);
   errorBanner_->setObjectName(QStringLiteral("login-error"));
   column_->addWidget(errorBanner_);
 
   submit_ = new MorvelButton(
-      shellmessages::signIn(), MorvelButtonKind::primary, [this] { submit(); }, body);
+      start_texts::signIn(), MorvelButtonKind::primary, [this] { submit(); }, body);
   submit_->setObjectName(QStringLiteral("login-submit"));
-  submit_->setAccessibleName(submit_->label());
   column_->addWidget(submit_, 0, Qt::AlignRight);
 
   setBody(body);
@@ -132,7 +124,7 @@ QCoro::Task<> LoginScreen::signIn(QString username, QString password, QString co
     password_->setText(QString());
   } else if (failure->isSecondFactorRequired()) {
     needsCode_ = true;
-    error_ = shellmessages::enterCode();
+    error_ = start_texts::enterCode();
   } else {
     error_ = failure->message();
   }
@@ -148,11 +140,10 @@ QCoro::Task<> LoginScreen::signIn(QString username, QString password, QString co
 
 void LoginScreen::showCodeRow() {
   QWidget *body = form_;
-  code_ = field(QStringLiteral("login-totp"), shellmessages::code(), body);
-  code_->setPlaceholder(shellmessages::codePlaceholder());
+  code_ = field(QStringLiteral("login-totp"), body);
+  code_->setPlaceholder(start_texts::codePlaceholder());
   code_->setOnSubmitted([this](const QString &) { submit(); });
-  nameEditor(code_);
-  codeRow_ = new MorvelFormRow(shellmessages::code(), code_, QString(), kLabelWidth, body);
+  codeRow_ = new MorvelFormRow(start_texts::code(), code_, QString(), kLabelWidth, body);
   column_->insertWidget(column_->indexOf(errorBanner_), codeRow_);
   setTabOrder(password_->editor(), code_->editor());
   setTabOrder(code_->editor(), submit_);
@@ -162,14 +153,12 @@ void LoginScreen::showCodeRow() {
 void LoginScreen::refresh() {
   const std::optional<QString> &notice = session_->notice();
   notice_->setMessage(notice.value_or(QString()));
-  notice_->setAccessibleName(notice.value_or(QString()));
   notice_->setVisible(notice.has_value());
 
   if (needsCode_ && !codeRow_) {
     showCodeRow();
   }
   errorBanner_->setMessage(error_.value_or(QString()));
-  errorBanner_->setAccessibleName(error_.value_or(QString()));
   errorBanner_->setTone(needsCode_ ? MorvelTone::accent : MorvelTone::danger);
   errorBanner_->setVisible(error_.has_value());
 

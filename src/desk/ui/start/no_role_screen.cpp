@@ -1,8 +1,9 @@
 #include "desk/ui/start/no_role_screen.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/start/start_texts.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_centered_column.h"
 #include "kit/morvel_icon.h"
@@ -34,24 +35,21 @@ NoRoleScreen::NoRoleScreen(SessionController *session, QWidget *parent)
   morvelFollowTheme(this, colour);
 
   auto *title = new MorvelLabel(
-      shellmessages::noRoleTitle(), [](const QWidget *w) { return MorvelText::title(w); }, body);
+      start_texts::noRoleTitle(), [](const QWidget *w) { return MorvelText::title(w); }, body);
   title->setObjectName(QStringLiteral("no-role"));
   title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  title->setAccessibleName(title->text());
   column->addWidget(title);
 
   auto *text = new MorvelLabel(
-      shellmessages::noRoleText(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
+      start_texts::noRoleText(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
   text->setWrap(true);
   text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  text->setAccessibleName(text->text());
   column->addWidget(text);
 
   auto *signOut = new MorvelButton(
-      shellmessages::signOut(), MorvelButtonKind::secondary, [session] { startDetached(session->signOut()); },
+      shared_texts::signOut(), MorvelButtonKind::secondary, [session] { startDetached(session->signOut()); },
       body);
   signOut->setObjectName(QStringLiteral("no-role-signout"));
-  signOut->setAccessibleName(signOut->label());
   column->addSpacing(8);
   column->addWidget(signOut, 0, Qt::AlignHCenter);
 

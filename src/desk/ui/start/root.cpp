@@ -2,8 +2,8 @@
 
 #include "desk/state/session_controller.h"
 #include "desk/ui/shell/shell.h"
-#include "desk/ui/shell_messages.h"
 #include "desk/ui/start/login_screen.h"
+#include "desk/ui/start/start_texts.h"
 #include "desk/ui/start/unreachable.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_scaffold.h"
@@ -60,9 +60,9 @@ QWidget *Root::make(Screen screen) {
   switch (screen) {
   case Screen::restoring: {
     auto *placeholder =
-        new MorvelScaffold(new MorvelEmpty(shellmessages::signingIn(), true), std::nullopt, this);
+        new MorvelScaffold(new MorvelEmpty(start_texts::signingIn(), true), std::nullopt, this);
     placeholder->setObjectName(QStringLiteral("signing-in"));
-    placeholder->setAccessibleName(shellmessages::signingIn());
+    placeholder->setAccessibleName(start_texts::signingIn());
     return placeholder;
   }
   case Screen::shell:

@@ -2,7 +2,7 @@
 
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
-#include "desk/ui/shell_messages.h"
+#include "desk/ui/start/start_texts.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_centered_column.h"
 #include "kit/morvel_label.h"
@@ -19,10 +19,9 @@ Unreachable::Unreachable(SessionController *session, QWidget *parent)
   QVBoxLayout *column = body->column();
 
   auto *headline = new MorvelLabel(
-      shellmessages::cannotReachServer(), [](const QWidget *w) { return MorvelText::headline(w); }, body);
+      start_texts::cannotReachServer(), [](const QWidget *w) { return MorvelText::headline(w); }, body);
   headline->setObjectName(QStringLiteral("restore-unreachable"));
   headline->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  headline->setAccessibleName(headline->text());
   column->addWidget(headline);
 
   reason_ = new MorvelLabel(
@@ -36,16 +35,14 @@ Unreachable::Unreachable(SessionController *session, QWidget *parent)
   buttons->setSpacing(10);
   buttons->addStretch(1);
   auto *retry = new MorvelButton(
-      shellmessages::tryAgain(), MorvelButtonKind::primary, [this] { startDetached(session_->restore()); },
+      start_texts::tryAgain(), MorvelButtonKind::primary, [this] { startDetached(session_->restore()); },
       body);
   retry->setObjectName(QStringLiteral("restore-retry"));
-  retry->setAccessibleName(retry->label());
   buttons->addWidget(retry);
   auto *signIn = new MorvelButton(
-      shellmessages::signInAgain(), MorvelButtonKind::secondary,
+      start_texts::signInAgain(), MorvelButtonKind::secondary,
       [this] { startDetached(session_->discardSaved()); }, body);
   signIn->setObjectName(QStringLiteral("restore-signin"));
-  signIn->setAccessibleName(signIn->label());
   buttons->addWidget(signIn);
   buttons->addStretch(1);
   column->addSpacing(8);
@@ -58,7 +55,6 @@ Unreachable::Unreachable(SessionController *session, QWidget *parent)
 void Unreachable::refresh() {
   const QString reason = session_->restoreError().value_or(QString());
   reason_->setText(reason);
-  reason_->setAccessibleName(reason);
 }
 
 } // namespace norvale

@@ -2,8 +2,8 @@
 
 #include "desk/state/format.h"
 #include "desk/ui/outside_text.h"
-#include "desk/ui/screen_messages.h"
 #include "desk/ui/ticket/state_badge.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_theme.h"
@@ -39,13 +39,12 @@ EventTile::EventTile(QWidget *parent) : MorvelFramedBox(parent) {
   column->addLayout(header);
 
   internalMark_ = new MorvelLabel(
-      screenmessages::internalMark(),
+      ticket_texts::internalMark(),
       [](const QWidget *w) {
         return morvelResized(MorvelText::caption(w, MorvelTheme::of(w).warning), 11, 600);
       },
       this);
   internalMark_->setObjectName(QStringLiteral("internal-mark"));
-  internalMark_->setAccessibleName(screenmessages::internalMark());
   column->addWidget(internalMark_);
 
   text_ = new MorvelSelectableText({}, this);
@@ -60,10 +59,8 @@ void EventTile::setEvent(const TicketEvent &event) {
   internal_ = event.internal();
   const QString author = oneLineText(event.author());
   author_->setText(author);
-  author_->setAccessibleName(author);
   const QString at = dateTimeText(event.at());
   at_->setText(at);
-  at_->setAccessibleName(at);
   state_->setState(event.state());
   state_->setVisible(event.state() != TICKET_STATE_UNSPECIFIED);
   internalMark_->setVisible(internal_);

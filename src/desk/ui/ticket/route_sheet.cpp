@@ -3,7 +3,7 @@
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/ui/ticket/sheet_form.h"
-#include "desk/ui/ticket/ticket_action_texts.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
 
@@ -12,20 +12,20 @@
 namespace norvale {
 
 RouteSheet::RouteSheet(DeskStore *store, QWidget *parent)
-    : TicketSheet(store, QStringLiteral("route"), actiontexts::routeTitle(), actiontexts::routeSubmit(),
+    : TicketSheet(store, QStringLiteral("route"), ticket_texts::routeTitle(), ticket_texts::routeSubmit(),
                   parent) {
   const morvel::care::v1::Ticket *selected = ticket();
   group_ = selected ? QString::fromStdString(selected->group()) : QString();
 
   groupSelect_ = new MorvelSelect<QString>();
   groupSelect_->setObjectName(QStringLiteral("route-group"));
-  groupSelect_->setPlaceholder(actiontexts::chooseGroup());
+  groupSelect_->setPlaceholder(ticket_texts::chooseGroup());
   groupSelect_->setBoxWidth(kSheetSelectWidth);
   groupSelect_->setOnChanged([this](const QString &id) {
     group_ = id;
     refresh();
   });
-  addFormRow(form(), actiontexts::groupLabel(), groupSelect_);
+  addFormRow(form(), ticket_texts::groupLabel(), groupSelect_);
 
   person_ = new MorvelTextField();
   person_->setObjectName(QStringLiteral("route-assignee"));
@@ -33,15 +33,15 @@ RouteSheet::RouteSheet(DeskStore *store, QWidget *parent)
   person_->setText(selected ? QString::fromStdString(selected->assignee()) : QString());
   // Return in the one-line field sends, as the default button of a dialog does.
   person_->setOnSubmitted([this](const QString &) { submit(); });
-  addFormRow(form(), actiontexts::personLabel(), person_, actiontexts::optional());
+  addFormRow(form(), ticket_texts::personLabel(), person_, ticket_texts::optional());
 
   note_ = new MorvelTextField();
   note_->setObjectName(QStringLiteral("route-note"));
   note_->setMinLines(2);
   note_->setMaxLines(4);
-  addFormRow(form(), actiontexts::noteLabel(), note_, actiontexts::optionalInternal());
+  addFormRow(form(), ticket_texts::noteLabel(), note_, ticket_texts::optionalInternal());
 
-  finish(actiontexts::routeSubtitle());
+  finish(ticket_texts::routeSubtitle());
 }
 
 void RouteSheet::refresh() {

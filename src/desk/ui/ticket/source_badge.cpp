@@ -1,24 +1,22 @@
 #include "desk/ui/ticket/source_badge.h"
 
-#include "desk/ui/screen_messages.h"
+#include "desk/ui/ticket/ticket_texts.h"
 
 namespace norvale {
 
 using namespace morvel::care::v1;
 
 SourceBadge::SourceBadge(TicketSource source, QWidget *parent)
-    : MorvelBadge(labelOf(source), toneOf(source), parent), source_(source) {
-  setAccessibleName(label());
-}
+    : MorvelBadge(labelOf(source), toneOf(source), parent), source_(source) {}
 
 QString SourceBadge::labelOf(TicketSource source) {
   switch (source) {
   case TICKET_SOURCE_TENANT:
-    return screenmessages::sourceTenant();
+    return ticket_texts::sourceTenant();
   case TICKET_SOURCE_DOCTOR:
-    return screenmessages::sourceAutomatic();
+    return ticket_texts::sourceAutomatic();
   default:
-    return screenmessages::sourceUnknown();
+    return ticket_texts::sourceUnknown();
   }
 }
 
@@ -32,7 +30,6 @@ void SourceBadge::setSource(TicketSource source) {
   source_ = source;
   setLabel(labelOf(source));
   setTone(toneOf(source));
-  setAccessibleName(label());
 }
 
 } // namespace norvale

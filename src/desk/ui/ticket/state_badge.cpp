@@ -7,9 +7,7 @@ namespace norvale {
 using namespace morvel::care::v1;
 
 StateBadge::StateBadge(TicketState state, QWidget *parent)
-    : MorvelBadge(stateLabel(state), toneOf(state), parent), state_(state) {
-  setAccessibleName(label());
-}
+    : MorvelBadge(stateLabel(state), toneOf(state), parent), state_(state) {}
 
 MorvelTone StateBadge::toneOf(TicketState state) {
   switch (state) {
@@ -32,7 +30,6 @@ void StateBadge::setState(TicketState state) {
   state_ = state;
   setLabel(stateLabel(state));
   setTone(toneOf(state));
-  setAccessibleName(label());
 }
 
 } // namespace norvale

@@ -1,11 +1,11 @@
 #include "desk/ui/ticket/state_sheet.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/rules.h"
-#include "desk/ui/screen_messages.h"
 #include "desk/ui/ticket/sheet_form.h"
-#include "desk/ui/ticket/ticket_action_texts.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_form_row.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_select.h"
@@ -40,7 +40,7 @@ TicketState initialState(const morvel::care::v1::Ticket *ticket) {
 } // namespace
 
 StateSheet::StateSheet(DeskStore *store, QWidget *parent)
-    : TicketSheet(store, QStringLiteral("state"), actiontexts::stateTitle(), actiontexts::stateSubmit(),
+    : TicketSheet(store, QStringLiteral("state"), ticket_texts::stateTitle(), ticket_texts::stateSubmit(),
                   parent) {
   const morvel::care::v1::Ticket *selected = ticket();
   state_ = initialState(selected);
@@ -50,10 +50,10 @@ StateSheet::StateSheet(DeskStore *store, QWidget *parent)
     options.emplace_back(state, stateLabel(state));
   }
   stateSelect_ = new MorvelSelect<TicketState>(
-      std::move(options), state_, [this](const TicketState &state) { choose(state); },
-      screenmessages::choose(), kSheetSelectWidth);
+      std::move(options), state_, [this](const TicketState &state) { choose(state); }, shared_texts::choose(),
+      kSheetSelectWidth);
   stateSelect_->setObjectName(QStringLiteral("state-select"));
-  addFormRow(form(), actiontexts::stateLabelText(), stateSelect_);
+  addFormRow(form(), ticket_texts::stateLabelText(), stateSelect_);
 
   resolution_ = new MorvelTextField();
   resolution_->setObjectName(QStringLiteral("state-resolution"));
@@ -65,7 +65,7 @@ StateSheet::StateSheet(DeskStore *store, QWidget *parent)
     showResolution();
   });
   resolutionRow_ =
-      addFormRow(form(), actiontexts::resolutionLabel(), resolution_, actiontexts::resolvedHint());
+      addFormRow(form(), ticket_texts::resolutionLabel(), resolution_, ticket_texts::resolvedHint());
   preview_ = new MorvelLabel(QString(), [](const QWidget *w) { return MorvelText::secondary(w); });
   preview_->setObjectName(QStringLiteral("state-preview"));
   preview_->setWrap(true);
@@ -76,7 +76,7 @@ StateSheet::StateSheet(DeskStore *store, QWidget *parent)
   note_->setObjectName(QStringLiteral("state-note"));
   note_->setMinLines(2);
   note_->setMaxLines(4);
-  addFormRow(form(), actiontexts::noteLabel(), note_, actiontexts::optionalInternal());
+  addFormRow(form(), ticket_texts::noteLabel(), note_, ticket_texts::optionalInternal());
 
   showResolution();
   finish(QString());
@@ -96,12 +96,12 @@ void StateSheet::showResolution() {
   if (!closing) {
     return;
   }
-  const QString hint = state_ == morvel::care::v1::TICKET_STATE_RESOLVED ? actiontexts::resolvedHint()
-                                                                         : actiontexts::notResolvedHint();
+  const QString hint = state_ == morvel::care::v1::TICKET_STATE_RESOLVED ? ticket_texts::resolvedHint()
+                                                                         : ticket_texts::notResolvedHint();
   resolutionRow_->hintWidget()->setText(hint);
-  nameControl(resolution_, actiontexts::resolutionLabel(), hint);
+  nameMorvelControl(resolution_, ticket_texts::resolutionLabel(), hint);
   const QString shown = resolution_->text().trimmed();
-  preview_->setText(shown.isEmpty() ? actiontexts::previewEmpty() : actiontexts::previewPrefix() + shown);
+  preview_->setText(shown.isEmpty() ? ticket_texts::previewEmpty() : ticket_texts::previewPrefix() + shown);
 }
 
 void StateSheet::submit() {

@@ -5,9 +5,10 @@
 #include "desk/ui/ticket/route_sheet.h"
 #include "desk/ui/ticket/sheet_form.h"
 #include "desk/ui/ticket/state_sheet.h"
-#include "desk/ui/ticket/ticket_action_texts.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
+#include "kit/morvel_form_row.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_sheet.h"
@@ -26,9 +27,9 @@ TicketActions::TicketActions(DeskStore *store, QWidget *parent) : QWidget(parent
 
   auto *sheets = new QHBoxLayout();
   sheets->setSpacing(8);
-  route_ = new MorvelButton(actiontexts::routeButton(), MorvelButtonKind::primary);
+  route_ = new MorvelButton(ticket_texts::routeButton(), MorvelButtonKind::primary);
   route_->setObjectName(QStringLiteral("act-route"));
-  state_ = new MorvelButton(actiontexts::setStateButton(), MorvelButtonKind::secondary);
+  state_ = new MorvelButton(ticket_texts::setStateButton(), MorvelButtonKind::secondary);
   state_->setObjectName(QStringLiteral("act-state"));
   sheets->addWidget(route_);
   sheets->addWidget(state_);
@@ -42,11 +43,12 @@ TicketActions::TicketActions(DeskStore *store, QWidget *parent) : QWidget(parent
   column->addWidget(note_);
 
   auto *noteRow = new QHBoxLayout();
-  kind_ = new MorvelSegmented<bool>({{true, actiontexts::internalKind()}, {false, actiontexts::tenantKind()}},
-                                    internal_, [this](const bool &internal) { setInternal(internal); });
+  kind_ =
+      new MorvelSegmented<bool>({{true, ticket_texts::internalKind()}, {false, ticket_texts::tenantKind()}},
+                                internal_, [this](const bool &internal) { setInternal(internal); });
   kind_->setObjectName(QStringLiteral("note-kind"));
-  nameControl(kind_, actiontexts::noteKindName());
-  addNote_ = new MorvelButton(actiontexts::addNoteButton(), MorvelButtonKind::secondary,
+  nameMorvelControl(kind_, ticket_texts::noteKindName());
+  addNote_ = new MorvelButton(ticket_texts::addNoteButton(), MorvelButtonKind::secondary,
                               [this] { startDetached(addNote()); });
   addNote_->setObjectName(QStringLiteral("act-note"));
   noteRow->addWidget(kind_);
@@ -55,7 +57,7 @@ TicketActions::TicketActions(DeskStore *store, QWidget *parent) : QWidget(parent
   column->addLayout(noteRow);
 
   tenantCaption_ =
-      new MorvelLabel(actiontexts::tenantCaption(), [](const QWidget *w) { return MorvelText::caption(w); });
+      new MorvelLabel(ticket_texts::tenantCaption(), [](const QWidget *w) { return MorvelText::caption(w); });
   tenantCaption_->setObjectName(QStringLiteral("note-caption"));
   tenantCaption_->setWrap(true);
   column->addWidget(tenantCaption_);
@@ -87,19 +89,19 @@ void TicketActions::refresh() {
 void TicketActions::setInternal(bool internal) {
   internal_ = internal;
   kind_->setValue(internal_);
-  note_->setPlaceholder(internal_ ? actiontexts::internalPlaceholder() : actiontexts::tenantPlaceholder());
-  nameControl(note_, actiontexts::noteFieldName(), note_->placeholder());
+  note_->setPlaceholder(internal_ ? ticket_texts::internalPlaceholder() : ticket_texts::tenantPlaceholder());
+  nameMorvelControl(note_, ticket_texts::noteFieldName(), note_->placeholder());
   tenantCaption_->setVisible(!internal_);
 }
 
 QCoro::Task<> TicketActions::route() {
   return openSheet([](DeskStore *store) -> QWidget * { return new RouteSheet(store); },
-                   actiontexts::routed());
+                   ticket_texts::routed());
 }
 
 QCoro::Task<> TicketActions::state() {
   return openSheet([](DeskStore *store) -> QWidget * { return new StateSheet(store); },
-                   actiontexts::stateChanged());
+                   ticket_texts::stateChanged());
 }
 
 QCoro::Task<> TicketActions::openSheet(std::function<QWidget *(DeskStore *store)> build,
@@ -128,7 +130,7 @@ QCoro::Task<> TicketActions::addNote() {
   if (outcome.ok) {
     note_->setText(QString());
   }
-  showOutcome(outcome, internal_ ? actiontexts::internalNoteAdded() : actiontexts::noteSent());
+  showOutcome(outcome, internal_ ? ticket_texts::internalNoteAdded() : ticket_texts::noteSent());
 }
 
 void TicketActions::showOutcome(const ActionOutcome &outcome, const QString &confirmation) {

@@ -1,15 +1,16 @@
 #include "desk/ui/ticket/ticket_detail.h"
+#include "desk/ui/shared_texts.h"
 
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/format.h"
 #include "desk/state/rules.h"
 #include "desk/ui/outside_text.h"
-#include "desk/ui/screen_messages.h"
 #include "desk/ui/ticket/event_tile.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_actions.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_badge.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -34,7 +35,6 @@
 namespace norvale {
 
 using namespace morvel::care::v1;
-namespace msg = screenmessages;
 
 namespace {
 
@@ -47,12 +47,6 @@ MorvelLabel *styledLabel(const QString &text, MorvelLabel::StyleFn style, QWidge
 
 MorvelTextStyle secondaryStyle(const QWidget *w) {
   return MorvelText::secondary(w);
-}
-
-// Sets a label's text and what a screen reader reads for it.
-void setShown(MorvelLabel *label, const QString &text) {
-  label->setText(text);
-  label->setAccessibleName(text);
 }
 
 bool earlier(const TicketEvent *a, const TicketEvent *b) {
@@ -83,8 +77,8 @@ TicketDetail::TicketDetail(DeskStore *store, bool userCanChange, QWidget *parent
   close_->setObjectName(QStringLiteral("detail-close"));
   close_->setIcon(MorvelIcons::close);
   close_->setCompact(true);
-  close_->setAccessibleName(msg::closeTicket());
-  close_->setToolTip(msg::closeTicket());
+  close_->setAccessibleName(ticket_texts::closeTicket());
+  close_->setToolTip(ticket_texts::closeTicket());
   header->addWidget(close_, 0);
   column->addLayout(header);
   column->addWidget(new MorvelThinLine(this));
@@ -92,7 +86,7 @@ TicketDetail::TicketDetail(DeskStore *store, bool userCanChange, QWidget *parent
   body_ = new QStackedWidget(this);
   column->addWidget(body_, 1);
 
-  loading_ = new MorvelEmpty(msg::loading(), true, body_);
+  loading_ = new MorvelEmpty(shared_texts::loading(), true, body_);
   body_->addWidget(loading_);
 
   errorPage_ = new QWidget(body_);
@@ -147,14 +141,14 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   auto *facts = new QVBoxLayout(factsBox);
   facts->setContentsMargins(0, 0, 0, 0);
   facts->setSpacing(4);
-  network_ = addFact(facts, QStringLiteral("network"), msg::factNetwork());
-  topic_ = addFact(facts, QStringLiteral("topic"), msg::factTopic());
-  group_ = addFact(facts, QStringLiteral("group"), msg::factGroup());
-  assignee_ = addFact(facts, QStringLiteral("assignee"), msg::factAssignedTo());
-  opened_ = addFact(facts, QStringLiteral("opened"), msg::factOpened());
-  updated_ = addFact(facts, QStringLiteral("updated"), msg::factUpdated());
-  closed_ = addFact(facts, QStringLiteral("closed"), msg::factClosed());
-  incident_ = addFact(facts, QStringLiteral("incident"), msg::factIncident());
+  network_ = addFact(facts, QStringLiteral("network"), ticket_texts::factNetwork());
+  topic_ = addFact(facts, QStringLiteral("topic"), ticket_texts::factTopic());
+  group_ = addFact(facts, QStringLiteral("group"), ticket_texts::factGroup());
+  assignee_ = addFact(facts, QStringLiteral("assignee"), ticket_texts::factAssignedTo());
+  opened_ = addFact(facts, QStringLiteral("opened"), ticket_texts::factOpened());
+  updated_ = addFact(facts, QStringLiteral("updated"), ticket_texts::factUpdated());
+  closed_ = addFact(facts, QStringLiteral("closed"), ticket_texts::factClosed());
+  incident_ = addFact(facts, QStringLiteral("incident"), ticket_texts::factIncident());
   column->addWidget(factsBox);
 
   description_ = new MorvelSelectableText({}, content);
@@ -167,7 +161,8 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   resolutionColumn->setContentsMargins(10, 8, 10, 8);
   resolutionColumn->setSpacing(4);
   resolutionColumn->addWidget(styledLabel(
-      msg::resolutionCaption(), [](const QWidget *w) { return MorvelText::caption(w); }, resolutionBox_));
+      ticket_texts::resolutionCaption(), [](const QWidget *w) { return MorvelText::caption(w); },
+      resolutionBox_));
   resolution_ = new MorvelSelectableText({}, resolutionBox_);
   resolution_->setObjectName(QStringLiteral("detail-resolution-text"));
   resolutionColumn->addWidget(resolution_);
@@ -180,20 +175,17 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   actionsColumn->setContentsMargins(0, 0, 0, 0);
   column->addWidget(actions_);
 
-  readOnly_ = styledLabel(msg::readOnly(), secondaryStyle, content);
+  readOnly_ = styledLabel(ticket_texts::readOnly(), secondaryStyle, content);
   readOnly_->setObjectName(QStringLiteral("read-only"));
   readOnly_->setWrap(true);
-  readOnly_->setAccessibleName(msg::readOnly());
   column->addWidget(readOnly_);
 
   auto *timeline = styledLabel(
-      msg::timeline(), [](const QWidget *w) { return MorvelText::headline(w); }, content);
-  timeline->setAccessibleName(msg::timeline());
+      ticket_texts::timeline(), [](const QWidget *w) { return MorvelText::headline(w); }, content);
   column->addSpacing(6);
   column->addWidget(timeline);
-  noEvents_ = styledLabel(msg::noEventsYet(), secondaryStyle, content);
+  noEvents_ = styledLabel(ticket_texts::noEventsYet(), secondaryStyle, content);
   noEvents_->setObjectName(QStringLiteral("no-events"));
-  noEvents_->setAccessibleName(msg::noEventsYet());
   column->addWidget(noEvents_);
   events_ = new QVBoxLayout();
   events_->setSpacing(8);
@@ -210,7 +202,6 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
   auto *name = styledLabel(label, secondaryStyle, row);
   name->setObjectName(QStringLiteral("label"));
   name->setFixedWidth(kFactLabelWidth);
-  name->setAccessibleName(label);
   name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   line->addWidget(name, 0, Qt::AlignTop);
   auto *value = new MorvelLabel({}, row);
@@ -224,9 +215,9 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
 QString TicketDetail::openedText(const Ticket &ticket) {
   QString text = dateTimeText(ticket.openedat());
   if (!ticket.openedby().empty())
-    text += msg::openedBy() + oneLineText(ticket.openedby());
+    text += ticket_texts::openedBy() + oneLineText(ticket.openedby());
   else if (ticket.source() == TICKET_SOURCE_DOCTOR)
-    text += msg::openedAutomatically();
+    text += ticket_texts::openedAutomatically();
   return text;
 }
 
@@ -239,14 +230,13 @@ void TicketDetail::refresh() {
     id = oneLineText(detail->id());
   else if (store_->selectedId())
     id = oneLineText(*store_->selectedId());
-  setShown(id_, id);
+  id_->setText(id);
 
   if (detail) {
     showTicket(*detail);
     body_->setCurrentWidget(scroll_);
   } else if (const auto &error = store_->detailError()) {
     error_->setMessage(oneLineText(*error));
-    error_->setAccessibleName(error_->message());
     body_->setCurrentWidget(errorPage_);
   } else {
     body_->setCurrentWidget(loading_);
@@ -283,26 +273,25 @@ TicketActions *TicketDetail::actionBar() const {
 }
 
 void TicketDetail::showTicket(const Ticket &ticket) {
-  setShown(subject_, oneLineText(ticket.subject()));
+  subject_->setText(oneLineText(ticket.subject()));
 
   state_->setState(ticket.state());
   source_->setSource(ticket.source());
   const int networks = store_->sameFaultNetworks(ticket);
   sameFault_->setVisible(networks > 1);
   if (networks > 1) {
-    sameFault_->setLabel(msg::sameFault(networks));
-    sameFault_->setAccessibleName(sameFault_->label());
+    sameFault_->setLabel(ticket_texts::sameFault(networks));
   }
 
   auto fact = [](const Fact &f, bool shown, const QString &text) {
     f.row->setVisible(shown);
     if (shown)
-      setShown(f.value, text);
+      f.value->setText(text);
   };
   fact(network_, true, oneLineText(ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname()));
   fact(topic_, true, oneLineText(topicLabel(ticket)));
   fact(group_, true,
-       ticket.group().empty() ? msg::notRoutedYet()
+       ticket.group().empty() ? ticket_texts::notRoutedYet()
                               : oneLineText(store_->groupName(QString::fromStdString(ticket.group()))));
   fact(assignee_, !ticket.assignee().empty(), oneLineText(ticket.assignee()));
   fact(opened_, true, openedText(ticket));

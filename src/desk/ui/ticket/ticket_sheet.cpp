@@ -1,7 +1,7 @@
 #include "desk/ui/ticket/ticket_sheet.h"
 
 #include "desk/state/desk_store.h"
-#include "desk/ui/ticket/ticket_action_texts.h"
+#include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -23,7 +23,7 @@ TicketSheet::TicketSheet(DeskStore *store, const QString &key, QString titlePref
   errorBanner_->setObjectName(key + QStringLiteral("-error"));
   errorBanner_->hide();
 
-  cancel_ = new MorvelButton(actiontexts::cancel(), MorvelButtonKind::secondary);
+  cancel_ = new MorvelButton(ticket_texts::cancel(), MorvelButtonKind::secondary);
   cancel_->setObjectName(key + QStringLiteral("-cancel"));
   submit_ = new MorvelButton(submitLabel, MorvelButtonKind::primary);
   submit_->setObjectName(key + QStringLiteral("-submit"));

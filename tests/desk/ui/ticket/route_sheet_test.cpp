@@ -3,7 +3,7 @@
 // was overtaken; any other refusal keeps what the dispatcher typed.
 #include "action_fixture.h"
 
-#include "desk/state/desk_messages.h"
+#include "desk/state/desk_texts.h"
 #include "desk/ui/ticket/route_sheet.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -78,7 +78,7 @@ private Q_SLOTS:
     QCOMPARE(route.group()->shownText(), QStringLiteral("Choose a group"));
     route.field("route-note")->setText(QStringLiteral("Needs a field visit."));
     QTest::mouseClick(route.button("route-submit"), Qt::LeftButton);
-    QTRY_COMPARE(route.shownError(), deskmessages::chooseGroup());
+    QTRY_COMPARE(route.shownError(), desk_texts::chooseGroup());
     QVERIFY(route.sheet && route.sheet->isVisible());
     QVERIFY(!*route.closed);
     QCOMPARE(route.field("route-note")->text(), QStringLiteral("Needs a field visit."));
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
     // The error stays when a group is chosen, until the next submit.
     route.choose(0);
-    QCOMPARE(route.shownError(), deskmessages::chooseGroup());
+    QCOMPARE(route.shownError(), desk_texts::chooseGroup());
   }
 
   void aRoutingThatWentThroughClosesTheSheet() {

@@ -2,7 +2,7 @@
 // flag and every outcome, and a late outcome must never reach a bar that has gone.
 #include "action_fixture.h"
 
-#include "desk/state/desk_messages.h"
+#include "desk/state/desk_texts.h"
 #include "desk/ui/ticket/route_sheet.h"
 #include "desk/ui/ticket/state_sheet.h"
 #include "desk/ui/ticket/ticket_actions.h"
@@ -143,12 +143,11 @@ private Q_SLOTS:
     const QString note = QStringLiteral("  Engineer booked for Monday. ");
     QTest::newRow("internal note") << false << note << 0 << "Internal note added." << false << "";
     QTest::newRow("note to the tenant") << true << note << 0 << "Note sent to the tenant." << false << "";
-    QTest::newRow("blank note") << false << "  \n " << -1 << deskmessages::writeNoteFirst() << true
-                                << "  \n ";
+    QTest::newRow("blank note") << false << "  \n " << -1 << desk_texts::writeNoteFirst() << true << "  \n ";
     QTest::newRow("refused by the service")
         << true << note << 3 << "Notes are limited to 4000 characters." << true << note;
     QTest::newRow("refused for lack of rights")
-        << false << note << 7 << deskmessages::mayNotChange() << true << note;
+        << false << note << 7 << desk_texts::mayNotChange() << true << note;
   }
   void addNoteShowsEachOutcome() {
     QFETCH(bool, toTenant);
@@ -224,7 +223,7 @@ private Q_SLOTS:
     const std::size_t fetches = desk.api->calls(QStringLiteral("getTicket")).size();
     QTest::mouseClick(byKey<MorvelButton>(state, QStringLiteral("state-submit")), Qt::LeftButton);
     desk.change(QStringLiteral("setTicketState"))->fail(ApiError(10, QStringLiteral("version mismatch")));
-    QTRY_COMPARE(bar.shownMessage(), deskmessages::changedMeanwhile());
+    QTRY_COMPARE(bar.shownMessage(), desk_texts::changedMeanwhile());
     QCOMPARE(bar.banner()->tone(), MorvelTone::warning);
     QVERIFY(!desk.shownSheet<StateSheet>());
     QCOMPARE(desk.api->calls(QStringLiteral("getTicket")).size(), fetches + 1);

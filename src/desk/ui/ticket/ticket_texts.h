@@ -2,10 +2,79 @@
 
 #include <QString>
 
-// The words of the action bar and its two sheets. (The store's refusals are its own, in
-// desk/state/desk_messages.h.)
-namespace norvale::actiontexts {
+// The words of a ticket: its badges, the detail, the action bar and its two sheets.
+// (The store's refusals are its own, in desk/state/desk_texts.h.)
+namespace norvale::ticket_texts {
 
+// Badges
+inline QString sourceTenant() {
+  return QStringLiteral("Tenant");
+}
+inline QString sourceAutomatic() {
+  return QStringLiteral("Automatic");
+}
+inline QString sourceUnknown() {
+  return QStringLiteral("Unknown");
+}
+// "same fault: 3 networks", under a subject and among the detail's badges.
+inline QString sameFault(int networks) {
+  return QStringLiteral("same fault: ") + QString::number(networks) + QStringLiteral(" networks");
+}
+
+// Detail
+inline QString factNetwork() {
+  return QStringLiteral("Network");
+}
+inline QString factTopic() {
+  return QStringLiteral("Topic");
+}
+inline QString factGroup() {
+  return QStringLiteral("Group");
+}
+inline QString factAssignedTo() {
+  return QStringLiteral("Assigned to");
+}
+inline QString factOpened() {
+  return QStringLiteral("Opened");
+}
+inline QString factUpdated() {
+  return QStringLiteral("Updated");
+}
+inline QString factClosed() {
+  return QStringLiteral("Closed");
+}
+inline QString factIncident() {
+  return QStringLiteral("Incident");
+}
+inline QString notRoutedYet() {
+  return QStringLiteral("Not routed yet");
+}
+inline QString openedBy() {
+  return QStringLiteral(" by ");
+}
+inline QString openedAutomatically() {
+  return QStringLiteral(" by Morvel (automatic)");
+}
+inline QString resolutionCaption() {
+  return QStringLiteral("Resolution (the tenant sees this)");
+}
+inline QString readOnly() {
+  return QStringLiteral("Read only: your role may not change tickets.");
+}
+inline QString timeline() {
+  return QStringLiteral("Timeline");
+}
+inline QString noEventsYet() {
+  return QStringLiteral("No events yet.");
+}
+inline QString internalMark() {
+  return QStringLiteral("Internal, not shown to the tenant");
+}
+inline QString closeTicket() {
+  return QStringLiteral("Close ticket");
+}
+
+// Action bar and sheets
 inline QString routeButton() {
   return QStringLiteral("Route…");
 }
@@ -107,4 +176,4 @@ inline QString noteFieldName() {
   return QStringLiteral("Note");
 }
 
-} // namespace norvale::actiontexts
+} // namespace norvale::ticket_texts

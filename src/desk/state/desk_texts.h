@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace norvale::deskmessages {
+namespace norvale::desk_texts {
 
 // The store's own words for refused changes; everything else it shows is the service's message.
 inline QString openTicketFirst() {
@@ -28,4 +28,4 @@ inline QString notRouted() {
   return QStringLiteral("Not routed");
 }
 
-} // namespace norvale::deskmessages
+} // namespace norvale::desk_texts
