@@ -3,6 +3,7 @@
 #include "kit/morvel_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -14,7 +15,40 @@ constexpr qreal kCaretWidth = 2;
 
 MorvelCaret::MorvelCaret(QWidget *editor, QWidget *canvas, std::function<QRectF()> area,
                          std::function<bool()> hidden)
-    : QObject(editor), editor_(editor), canvas_(canvas), area_(std::move(area)), hidden_(std::move(hidden)) {}
+    : editor_(editor), canvas_(canvas), area_(std::move(area)), hidden_(std::move(hidden)) {
+  editor->installEventFilter(this);
+}
+
+MorvelCaret::MorvelCaret(QLineEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden)
+    : MorvelCaret(static_cast<QWidget *>(editor), editor, std::move(area), std::move(hidden)) {
+  const auto restartNow = [this] { restart(); };
+  connect(editor, &QLineEdit::cursorPositionChanged, this, restartNow);
+  connect(editor, &QLineEdit::textChanged, this, restartNow);
+  connect(editor, &QLineEdit::selectionChanged, this, restartNow);
+}
+
+MorvelCaret::MorvelCaret(QPlainTextEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden)
+    : MorvelCaret(static_cast<QWidget *>(editor), editor->viewport(), std::move(area), std::move(hidden)) {
+  const auto restartNow = [this] { restart(); };
+  connect(editor, &QPlainTextEdit::cursorPositionChanged, this, restartNow);
+  connect(editor, &QPlainTextEdit::selectionChanged, this, restartNow);
+  connect(editor, &QPlainTextEdit::textChanged, this, restartNow);
+}
+
+MorvelCaret::MorvelCaret(QTextEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden)
+    : MorvelCaret(static_cast<QWidget *>(editor), editor->viewport(), std::move(area), std::move(hidden)) {
+  const auto restartNow = [this] { restart(); };
+  connect(editor, &QTextEdit::cursorPositionChanged, this, restartNow);
+  connect(editor, &QTextEdit::selectionChanged, this, restartNow);
+  connect(editor, &QTextEdit::textChanged, this, restartNow);
+}
+
+bool MorvelCaret::eventFilter(QObject *watched, QEvent *event) {
+  // The editor already has (or has lost) the focus when the event reaches it.
+  if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    restart();
+  return false;
+}
 
 bool MorvelCaret::isShown() const {
   return on_ && editor_->hasFocus() && !hidden_();
@@ -64,18 +98,14 @@ void MorvelCaret::paint(QPainter &painter) const {
 
 MorvelLineEdit::MorvelLineEdit(QWidget *parent)
     : QLineEdit(parent), caret_(
-                             this, this,
+                             this,
                              [this] {
                                // Qt's caret area spans 5 points before the caret and 4 after (it has no width
                                // here).
                                const QRect r = cursorRect();
                                return QRectF(r.left() + 5, r.top(), 0, r.height());
                              },
-                             [this] { return isReadOnly() || hasSelectedText(); }) {
-  connect(this, &QLineEdit::cursorPositionChanged, this, [this] { caret_.restart(); });
-  connect(this, &QLineEdit::textChanged, this, [this] { caret_.restart(); });
-  connect(this, &QLineEdit::selectionChanged, this, [this] { caret_.restart(); });
-}
+                             [this] { return isReadOnly() || hasSelectedText(); }) {}
 
 void MorvelLineEdit::paintEvent(QPaintEvent *event) {
   QLineEdit::paintEvent(event);
@@ -83,44 +113,21 @@ void MorvelLineEdit::paintEvent(QPaintEvent *event) {
   caret_.paint(p);
 }
 
-void MorvelLineEdit::focusInEvent(QFocusEvent *event) {
-  QLineEdit::focusInEvent(event);
-  caret_.restart();
-}
-
-void MorvelLineEdit::focusOutEvent(QFocusEvent *event) {
-  QLineEdit::focusOutEvent(event);
-  caret_.restart();
-}
-
 MorvelPlainTextEdit::MorvelPlainTextEdit(QWidget *parent)
     : QPlainTextEdit(parent), caret_(
-                                  this, viewport(),
+                                  this,
                                   [this] {
                                     const QRect r = cursorRect();
                                     return QRectF(r.left(), r.top(), 0, r.height());
                                   },
                                   [this] { return isReadOnly() || textCursor().hasSelection(); }) {
   setCursorWidth(0);
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { caret_.restart(); });
-  connect(this, &QPlainTextEdit::selectionChanged, this, [this] { caret_.restart(); });
-  connect(this, &QPlainTextEdit::textChanged, this, [this] { caret_.restart(); });
 }
 
 void MorvelPlainTextEdit::paintEvent(QPaintEvent *event) {
   QPlainTextEdit::paintEvent(event);
   QPainter p(viewport());
   caret_.paint(p);
-}
-
-void MorvelPlainTextEdit::focusInEvent(QFocusEvent *event) {
-  QPlainTextEdit::focusInEvent(event);
-  caret_.restart();
-}
-
-void MorvelPlainTextEdit::focusOutEvent(QFocusEvent *event) {
-  QPlainTextEdit::focusOutEvent(event);
-  caret_.restart();
 }
 
 } // namespace norvale

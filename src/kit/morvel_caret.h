@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <functional>
 
 namespace norvale {
@@ -12,10 +13,15 @@ namespace norvale {
 // system's rate. Qt draws its own caret in the text colour, so the kit's editors give theirs no
 // width and draw this one over their text. It shows while its editor has focus and nothing is
 // selected, and restarts visible on every edit and move, as a caret does.
+// The caret wires itself: it watches its editor's focus and restarts on the editor's own signals of
+// a move, a selection or an edit; the editor only paints it. It is a member of its editor, so it has
+// no parent.
 class MorvelCaret : public QObject {
 public:
   // `area` is where the caret is, in the coordinates of `canvas` (the widget that paints it).
-  MorvelCaret(QWidget *editor, QWidget *canvas, std::function<QRectF()> area, std::function<bool()> hidden);
+  MorvelCaret(QLineEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden);
+  MorvelCaret(QPlainTextEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden);
+  MorvelCaret(QTextEdit *editor, std::function<QRectF()> area, std::function<bool()> hidden);
 
   bool isShown() const;
   // Shows the caret at once and starts the blinking over.
@@ -24,8 +30,10 @@ public:
 
 protected:
   void timerEvent(QTimerEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  MorvelCaret(QWidget *editor, QWidget *canvas, std::function<QRectF()> area, std::function<bool()> hidden);
   void refresh();
 
   QWidget *editor_;
@@ -47,8 +55,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
 
 private:
   MorvelCaret caret_;
@@ -64,8 +70,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
 
 private:
   MorvelCaret caret_;

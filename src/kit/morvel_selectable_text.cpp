@@ -29,7 +29,7 @@ constexpr int kMinimumCharacters = 20;
 MorvelSelectableText::MorvelSelectableText(const QString &text, QWidget *parent)
     : QTextEdit(parent), measure_(new QTextDocument(this)),
       caret_(
-          this, viewport(),
+          static_cast<QTextEdit *>(this),
           [this] {
             const QRect r = cursorRect();
             return QRectF(r.left(), r.top(), 0, r.height());
@@ -58,9 +58,6 @@ MorvelSelectableText::MorvelSelectableText(const QString &text, QWidget *parent)
   measure_->setDefaultTextOption(document()->defaultTextOption());
   viewport()->setAutoFillBackground(false);
   viewport()->setCursor(Qt::IBeamCursor);
-
-  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { caret_.restart(); });
-  connect(this, &QTextEdit::selectionChanged, this, [this] { caret_.restart(); });
 
   restyle();
   morvelFollowTheme(this, [this] { restyle(); });
@@ -175,16 +172,6 @@ void MorvelSelectableText::paintEvent(QPaintEvent *event) {
   QTextEdit::paintEvent(event);
   QPainter p(viewport());
   caret_.paint(p);
-}
-
-void MorvelSelectableText::focusInEvent(QFocusEvent *event) {
-  QTextEdit::focusInEvent(event);
-  caret_.restart();
-}
-
-void MorvelSelectableText::focusOutEvent(QFocusEvent *event) {
-  QTextEdit::focusOutEvent(event);
-  caret_.restart();
 }
 
 void MorvelSelectableText::keyPressEvent(QKeyEvent *event) {
