@@ -18,7 +18,10 @@ namespace {
 
 // Seeding hashes a few passwords on purpose slowly; a loaded CI machine may need a while.
 constexpr int kStartTimeoutMs = 60000;
-constexpr int kStopTimeoutMs = 5000;
+// The server gives its calls two seconds to end; under the sanitizers its exit takes a while longer.
+constexpr int kStopTimeoutMs = 20000;
+// Of the error output, the end goes into error(): where a crash or a sanitizer report ends.
+constexpr qsizetype kErrorTail = 4000;
 constexpr int kToolTimeoutMs = 30000;
 
 } // namespace
@@ -26,7 +29,10 @@ constexpr int kToolTimeoutMs = 30000;
 DeskdFixture::DeskdFixture() = default;
 
 DeskdFixture::~DeskdFixture() {
-  stop();
+  if (!stop()) {
+    // Too late for the test function to fail; the test program must not end green.
+    qFatal("norvale-deskd did not stop cleanly: %s", qPrintable(error_));
+  }
 }
 
 QString DeskdFixture::binary() {
@@ -59,7 +65,9 @@ bool DeskdFixture::isRunning() const {
 }
 
 bool DeskdFixture::start(const QStringList &extraArguments) {
-  stop();
+  if (!stop()) {
+    return false;
+  }
   error_.clear();
   if (!data_.isValid()) {
     error_ = QStringLiteral("no temporary folder");
@@ -109,12 +117,13 @@ bool DeskdFixture::start(const QStringList &extraArguments) {
     }
     if (server_->state() == QProcess::NotRunning) {
       error_ = QStringLiteral("norvale-deskd ended: ") + QString::fromUtf8(server_->readAllStandardError());
+      server_.reset(); // reported here, not again by stop()
       return false;
     }
     server_->waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 1000)));
   }
-  error_ = QStringLiteral("norvale-deskd did not start listening in time");
   stop();
+  error_ = QStringLiteral("norvale-deskd did not start listening in time");
   return false;
 }
 
@@ -122,20 +131,58 @@ bool DeskdFixture::stop() {
   if (!server_) {
     return true;
   }
-  bool clean = true;
+  bool endedInTime = true;
   if (server_->state() != QProcess::NotRunning) {
     server_->terminate();
-    clean = server_->waitForFinished(kStopTimeoutMs);
-    if (!clean) {
+    endedInTime = server_->waitForFinished(kStopTimeoutMs);
+    if (!endedInTime) {
       server_->kill();
       server_->waitForFinished(kStopTimeoutMs);
     }
   }
-  clean = clean && server_->exitStatus() == QProcess::NormalExit && server_->exitCode() == 0;
+  const QString problem = endOf(endedInTime);
+  if (!problem.isEmpty()) {
+    error_ = problem;
+  }
   server_.reset();
+  end_.clear();
   deskPort_ = 0;
   identityPort_ = 0;
-  return clean;
+  return problem.isEmpty();
+}
+
+bool DeskdFixture::stillServing() const {
+  if (!server_) {
+    return true;
+  }
+  // Lets QProcess notice an ended child without an event loop.
+  if (server_->state() == QProcess::NotRunning || server_->waitForFinished(0)) {
+    const QString problem = endOf(true);
+    error_ = problem.isEmpty() ? QStringLiteral("norvale-deskd ended by itself") : problem;
+    return false;
+  }
+  return true;
+}
+
+QString DeskdFixture::endOf(bool endedInTime) const {
+  // Told once, with the error output, however often it is asked.
+  if (!end_.isEmpty()) {
+    return end_;
+  }
+  QString problem;
+  if (!endedInTime) {
+    problem = QStringLiteral("it did not end within %1 ms of SIGTERM").arg(kStopTimeoutMs);
+  } else if (server_->exitStatus() != QProcess::NormalExit) {
+    problem = QStringLiteral("it crashed");
+  } else if (server_->exitCode() != 0) {
+    problem = QStringLiteral("it ended with status %1").arg(server_->exitCode());
+  }
+  if (problem.isEmpty()) {
+    return {};
+  }
+  end_ = QStringLiteral("norvale-deskd: ") + problem + QStringLiteral("; its error output ends with:\n") +
+         QString::fromUtf8(server_->readAllStandardError().right(kErrorTail));
+  return end_;
 }
 
 DeskdAccount DeskdFixture::account(const QString &kind) const {

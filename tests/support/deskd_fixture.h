@@ -34,6 +34,7 @@ struct DeskdAccount {
 class DeskdFixture {
 public:
   DeskdFixture();
+  // Stops the server; a stop that fails here, unchecked, ends the test program with the reason.
   ~DeskdFixture();
   DeskdFixture(const DeskdFixture &) = delete;
   DeskdFixture &operator=(const DeskdFixture &) = delete;
@@ -42,10 +43,18 @@ public:
   // takes about a second). `extraArguments` go to `serve` as they are, e.g. {"--idle-timeout", "2"}.
   // False on failure, with the reason in error().
   bool start(const QStringList &extraArguments = {});
-  // Stops the server (SIGTERM, then SIGKILL after a few seconds); start() may be called again, with
-  // the same data folder and new ports. True when the server ended by itself on SIGTERM, with
-  // status 0, or was not running.
+  // Stops the server (SIGTERM, then SIGKILL when it does not end in time); start() may be called
+  // again, with the same data folder and new ports. True when the server ended by itself on SIGTERM
+  // with status 0, or was not started. False when it crashed or failed at any time since start()
+  // (a sanitizer finding ends it with a non-zero status), with its status and the end of its error
+  // output in error(). Every test checks it: a server that broke under the test fails the test even
+  // when the client saw nothing wrong.
   bool stop();
+  // True while the server that start() began still runs (or none was started, or it was stopped);
+  // false once it has ended by itself, with how it ended in error(). Tests check it after each test
+  // function, so that a server that crashed under a test is named there and not only through the
+  // client errors that follow.
+  bool stillServing() const;
   bool isRunning() const;
   QString error() const { return error_; }
 
@@ -83,6 +92,8 @@ public:
   static QString binary();
 
 private:
+  // How the ended server ended, with the end of its error output; empty when it ended cleanly.
+  QString endOf(bool endedInTime) const;
   bool runTool(const QStringList &arguments, QByteArray *output) const;
 
   QTemporaryDir data_;
@@ -91,6 +102,7 @@ private:
   quint16 identityPort_ = 0;
   QList<DeskdAccount> accounts_;
   mutable QString error_;
+  mutable QString end_;
 };
 
 } // namespace norvale::test

@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,35 +18,58 @@
 
 namespace norvale::test {
 
-// Runs the event loop until the task ends and yields its value or rethrows its failure.
-template <class T> T await(QCoro::Task<T> task) {
-  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-  std::exception_ptr failure;
-  bool done = false;
-  QEventLoop loop;
-  auto run = [&](QCoro::Task<T> awaited) -> QCoro::Task<void> {
+// How long await() lets a task run by default: far beyond what any task of a test needs on a loaded
+// machine, and well inside the test's own time limit, so that a task that never ends is reported by
+// name instead of as a killed test.
+inline constexpr std::chrono::milliseconds kAwaitTimeout{60000};
+
+// Thrown by await() when the task has not ended in time.
+class AwaitTimeout : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs the event loop until the task ends and yields its value or rethrows its failure. A task that
+// is still running after `timeout` fails the test: the failure is printed at once and await() throws
+// AwaitTimeout. The abandoned task may still finish later; it then writes only into state of its own.
+template <class T> T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = kAwaitTimeout) {
+  struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  auto run = [](QCoro::Task<T> awaited, std::shared_ptr<Outcome> into) -> QCoro::Task<void> {
     try {
       if constexpr (std::is_void_v<T>) {
         co_await std::move(awaited);
-        value = true;
+        into->value = true;
       } else {
-        value = co_await std::move(awaited);
+        into->value = co_await std::move(awaited);
       }
     } catch (...) {
-      failure = std::current_exception();
+      into->failure = std::current_exception();
     }
-    done = true;
-    loop.quit();
+    into->done = true;
+    into->loop.quit();
   };
-  QCoro::Task<void> runner = run(std::move(task));
-  if (!done) {
-    loop.exec();
+  QCoro::Task<void> runner = run(std::move(task), outcome);
+  if (!outcome->done) {
+    QTimer::singleShot(timeout, &outcome->loop, [loop = &outcome->loop] { loop->exit(1); });
+    outcome->loop.exec();
   }
-  if (failure) {
-    std::rethrow_exception(failure);
+  if (!outcome->done) {
+    const std::string message =
+        "test::await: the task did not end within " + std::to_string(timeout.count()) + " ms";
+    qCritical("%s", message.c_str());
+    throw AwaitTimeout(message);
+  }
+  if (outcome->failure) {
+    std::rethrow_exception(outcome->failure);
   }
   if constexpr (!std::is_void_v<T>) {
-    return std::move(*value);
+    return std::move(*outcome->value);
   }
 }
 
