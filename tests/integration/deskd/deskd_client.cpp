@@ -10,6 +10,7 @@ namespace norvale::test {
 namespace {
 
 constexpr std::chrono::seconds kCallDeadline{10};
+constexpr std::chrono::seconds kWatchDeadline{60};
 
 std::shared_ptr<grpc::Channel> channelTo(const QString &address, const QByteArray &ca, const char *tlsName,
                                          grpc::ChannelArguments arguments) {
@@ -44,6 +45,12 @@ std::unique_ptr<grpc::ClientContext> DeskdClient::context(const std::string &tok
   return context;
 }
 
+std::unique_ptr<grpc::ClientContext> DeskdClient::watchContext(const std::string &token) {
+  auto watch = context(token);
+  watch->set_deadline(std::chrono::system_clock::now() + kWatchDeadline);
+  return watch;
+}
+
 grpc::Status DeskdClient::login(const QString &username, const QString &password, const QString &code,
                                 morvel::identity::v1::LoginResponse *response) const {
   morvel::identity::v1::LoginRequest request;
@@ -55,11 +62,8 @@ grpc::Status DeskdClient::login(const QString &username, const QString &password
   return identity()->Login(ctx.get(), request, response ? response : &ignored);
 }
 
-std::string DeskdClient::signIn(const QString &kind) const {
-  const DeskdAccount account = deskd_.account(kind);
-  morvel::identity::v1::LoginResponse response;
-  const QString code = kind == QLatin1String("needs-enrolment") ? QString() : deskd_.totp(account.username);
-  return login(account.username, account.password, code, &response).ok() ? response.token() : std::string();
+std::string DeskdClient::token(const QString &kind) const {
+  return deskd_.tokens(deskd_.account(kind).username, 1).value(0).toStdString();
 }
 
 grpc::Status DeskdClient::logout(const std::string &token) const {
@@ -133,6 +137,10 @@ morvel::care::v1::Ticket UnusedTickets::take(const DeskdClient &client, const st
     if (used_.insert(ticket.id()).second) {
       return ticket;
     }
+  }
+  // An empty list may be the first sign of a server that crashed: say so rather than blame the desk.
+  if (!client.server().stillServing()) {
+    qFatal("%s", qPrintable(client.server().error()));
   }
   qFatal("no unused ticket left");
 }

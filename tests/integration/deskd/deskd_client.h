@@ -24,8 +24,10 @@ public:
 
   grpc::Status login(const QString &username, const QString &password, const QString &code,
                      morvel::identity::v1::LoginResponse *response = nullptr) const;
-  // Signs the first account of this kind in (with its current code) and returns the token; empty on failure.
-  std::string signIn(const QString &kind) const;
+  // A desk token of the first account of this kind, as `norvale-deskd token` issues it, for tests
+  // whose subject is not the sign-in (a code counts once, so they must not spend one); empty on
+  // failure.
+  std::string token(const QString &kind) const;
   grpc::Status logout(const std::string &token) const;
   // Adds an internal note to the ticket at `expectedVersion`; the changed ticket goes to `changed`.
   grpc::Status addNote(const std::string &token, const std::string &id, std::int64_t expectedVersion,
@@ -43,8 +45,14 @@ public:
   grpc::Status callWithBytes(const std::string &method, const std::string &request,
                              const std::string &token = {}) const;
 
+  const DeskdFixture &server() const { return deskd_; }
+
   // A context with the bearer token and a deadline of a few seconds.
   static std::unique_ptr<grpc::ClientContext> context(const std::string &token);
+  // A context for a watch: the bearer token (none when empty) and a deadline far beyond what any
+  // test keeps a watch open, so that a read waiting for an event that never comes ends the test
+  // instead of hanging it.
+  static std::unique_ptr<grpc::ClientContext> watchContext(const std::string &token);
 
 private:
   const DeskdFixture &deskd_;

@@ -31,11 +31,13 @@ private Q_SLOTS:
   void initTestCase() {
     QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
     client_ = std::make_unique<DeskdClient>(deskd_);
-    dispatcher_ = client_->signIn(QStringLiteral("dispatcher"));
-    viewer_ = client_->signIn(QStringLiteral("viewer"));
-    noRole_ = client_->signIn(QStringLiteral("no-role"));
+    dispatcher_ = client_->token(QStringLiteral("dispatcher"));
+    viewer_ = client_->token(QStringLiteral("viewer"));
+    noRole_ = client_->token(QStringLiteral("no-role"));
     QVERIFY(!dispatcher_.empty() && !viewer_.empty() && !noRole_.empty());
   }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void refusesCallsWithoutDeskAccess_data() {
     QTest::addColumn<QString>("who");
@@ -56,7 +58,7 @@ private Q_SLOTS:
     DeskListTicketsResponse tickets;
     auto b = DeskdClient::context(token);
     QCOMPARE(desk->ListTickets(b.get(), DeskListTicketsRequest(), &tickets).error_code(), code);
-    auto c = DeskdClient::context(token);
+    auto c = DeskdClient::watchContext(token);
     auto watch = desk->Watch(c.get(), DeskWatchRequest());
     DeskEvent event;
     QVERIFY(!watch->Read(&event));
@@ -269,9 +271,8 @@ private Q_SLOTS:
 
   void watchStartsWithResyncThenPushesChanges() {
     auto desk = client_->desk();
-    grpc::ClientContext context;
-    context.AddMetadata("authorization", "Bearer " + dispatcher_);
-    auto watch = desk->Watch(&context, DeskWatchRequest());
+    const auto context = DeskdClient::watchContext(dispatcher_);
+    auto watch = desk->Watch(context.get(), DeskWatchRequest());
     DeskEvent event;
     QVERIFY(watch->Read(&event));
     QCOMPARE(event.kind_case(), DeskEvent::kResync);
@@ -289,7 +290,7 @@ private Q_SLOTS:
     QVERIFY(watch->Read(&event));
     QCOMPARE(event.kind_case(), DeskEvent::kTicket);
     QCOMPARE(event.ticket().SerializeAsString(), changed.SerializeAsString());
-    context.TryCancel();
+    context->TryCancel();
     while (watch->Read(&event)) {
     }
     watch->Finish();
@@ -363,13 +364,12 @@ private Q_SLOTS:
     std::vector<std::unique_ptr<grpc::ClientContext>> contexts;
     std::vector<std::unique_ptr<grpc::ClientReader<DeskEvent>>> watches;
     for (int i = 0; i < 3; ++i) {
-      contexts.push_back(std::make_unique<grpc::ClientContext>());
-      contexts.back()->AddMetadata("authorization", "Bearer " + dispatcher_);
+      contexts.push_back(DeskdClient::watchContext(dispatcher_));
       watches.push_back(desk->Watch(contexts.back().get(), DeskWatchRequest()));
       DeskEvent first;
       QVERIFY(watches.back()->Read(&first));
     }
-    QVERIFY(deskd_.stop());
+    QVERIFY2(deskd_.stop(), qPrintable(deskd_.error()));
     for (auto &watch : watches) {
       DeskEvent event;
       while (watch->Read(&event)) {

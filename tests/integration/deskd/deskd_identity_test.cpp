@@ -44,6 +44,8 @@ class DeskdIdentityTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() { QVERIFY2(deskd_.start(), qPrintable(deskd_.error())); }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void signsInWithCurrentCode() {
     DeskdClient client(deskd_);
@@ -123,12 +125,11 @@ private Q_SLOTS:
 
   void logoutEndsTokenAndOpenWatch() {
     DeskdClient client(deskd_);
-    const std::string token = client.signIn(QStringLiteral("dispatcher"));
+    const std::string token = client.token(QStringLiteral("dispatcher"));
     QVERIFY(!token.empty());
 
     auto desk = client.desk();
-    auto watchContext = DeskdClient::context(token);
-    watchContext->set_deadline(std::chrono::system_clock::time_point::max());
+    auto watchContext = DeskdClient::watchContext(token);
     bool sawResync = false;
     grpc::Status watchStatus;
     std::promise<void> opened;
@@ -240,15 +241,16 @@ private Q_SLOTS:
     QVERIFY2(shortLived.start({QStringLiteral("--idle-timeout"), QStringLiteral("2")}),
              qPrintable(shortLived.error()));
     DeskdClient client(shortLived);
-    const std::string token = client.signIn(QStringLiteral("dispatcher"));
+    const std::string token = client.token(QStringLiteral("dispatcher"));
     QVERIFY(!token.empty());
     auto desk = client.desk();
-    auto watchContext = DeskdClient::context(token);
+    auto watchContext = DeskdClient::watchContext(token);
     bool sawResync = false;
-    // Ends within a few seconds of idleness; the context's own deadline is the fallback.
+    // Ends within a few seconds of idleness, long before the context's own deadline.
     const grpc::Status status = watchUntilEnd(*desk, *watchContext, &sawResync);
     QVERIFY(sawResync);
     QCOMPARE(status.error_code(), grpc::StatusCode::UNAUTHENTICATED);
+    QVERIFY2(shortLived.stop(), qPrintable(shortLived.error()));
   }
 
 private:

@@ -52,6 +52,8 @@ private Q_SLOTS:
     dispatcher_ = deskd_.tokens(QStringLiteral("dana"), 1).value(0).toStdString();
     QVERIFY(!dispatcher_.empty());
   }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void notesAreCountedInCharacters_data() {
     QTest::addColumn<QString>("character");

@@ -41,8 +41,7 @@ struct OpenWatch {
 OpenWatch openWatch(DeskService::Stub &desk, const QString &token,
                     std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
   OpenWatch watch;
-  watch.context = std::make_unique<grpc::ClientContext>();
-  watch.context->AddMetadata("authorization", "Bearer " + token.toStdString());
+  watch.context = DeskdClient::watchContext(token.toStdString());
   if (deadline) {
     watch.context->set_deadline(std::chrono::system_clock::now() + *deadline);
   }
@@ -114,6 +113,9 @@ class DeskdWatchBoundsTest : public QObject {
         return ticket;
       }
     }
+    if (!deskd_.stillServing()) {
+      qFatal("%s", qPrintable(deskd_.error()));
+    }
     qFatal("no unused ticket left");
   }
 
@@ -148,6 +150,8 @@ private Q_SLOTS:
     reader_ = deskd_.tokens(QStringLiteral("lee"), 1).value(0).toStdString();
     QVERIFY(!reader_.empty());
   }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void theSeventeenthWatchOfATokenIsRefusedWhileSixteenStayLive() {
     const QString token = deskd_.tokens(QStringLiteral("dana"), 1).value(0);
@@ -202,6 +206,7 @@ private Q_SLOTS:
     for (std::size_t i = 1; i < watches.size(); ++i) {
       watches[i].close();
     }
+    QVERIFY2(small.stop(), qPrintable(small.error()));
   }
 
   // Watches dropped at once or after their first event leave nothing behind: every token can open its
@@ -417,7 +422,7 @@ private Q_SLOTS:
     QCOMPARE(tokens.size(), kRounds);
     auto desk = client_->desk();
     for (const QString &token : tokens) {
-      auto context = DeskdClient::context(token.toStdString());
+      auto context = DeskdClient::watchContext(token.toStdString());
       grpc::Status ended;
       std::thread watcher([&] {
         auto reader = desk->Watch(context.get(), DeskWatchRequest());
