@@ -3,6 +3,7 @@
 #include "channel_test_support.h"
 
 #include "desk/api/care_channel.h"
+#include "patience.h"
 #include "tcp_relay.h"
 
 #include <QTest>
@@ -225,8 +226,10 @@ private Q_SLOTS:
 
   void closeStopsNewCalls() {
     server->setScript({.neverAnswer = true});
-    auto desk = api({}, std::chrono::milliseconds(300));
+    // The full deadline: only the close can end the running call in the time of this test.
+    auto desk = api();
     QCoro::Task<DeskSession> running = desk->getDeskSession();
+    QTRY_VERIFY_WITH_TIMEOUT(!server->seen().empty(), kPatienceMs);
     desk->close();
     // A call after close fails at once; the one running was cancelled by the close.
     const std::optional<ApiError> after = failureOf(desk->listGroups());
@@ -245,30 +248,30 @@ private Q_SLOTS:
     desk->setToken(QStringLiteral("tok"));
     QCoro::Task<DeskSession> running = desk->getDeskSession();
     auto watch = desk->watch();
-    QTRY_COMPARE(relay.open(), 1);
-    QTRY_COMPARE(server->watchesOpen(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.open(), 1, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server->watchesOpen(), 1, kPatienceMs);
 
     desk->close();
     QCOMPARE(failureCodeOf(std::move(running)), 1);
     QCOMPARE(endCodeOf(*watch), 1);
     // The watch's consumer lets go of the stream, as the live watch does when it stops.
     watch.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(relay.open(), 0, 5000);
-    QTRY_COMPARE(server->watchesOpen(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.open(), 0, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server->watchesOpen(), 0, kPatienceMs);
     QCOMPARE(relay.accepted(), 1);
   }
 
   // A 16 that answers a call of a closed api belongs to a session that is over: it ends nothing.
   void aClosedApiReportsNoExpiry() {
-    server->setScript({.code = grpc::StatusCode::UNAUTHENTICATED,
-                       .message = "token lapsed",
-                       .answerAfter = std::chrono::milliseconds(300)});
+    server->setScript(
+        {.code = grpc::StatusCode::UNAUTHENTICATED, .message = "token lapsed", .holdAnswers = true});
     int expired = 0;
     auto desk = api([&expired] { ++expired; });
     desk->setToken(QStringLiteral("tok"));
     QCoro::Task<DeskSession> running = desk->getDeskSession();
-    QTRY_VERIFY(!server->seen().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!server->seen().empty(), kPatienceMs);
     desk->close();
+    server->releaseAnswers();
     QVERIFY(failureOf(std::move(running)));
     QCOMPARE(expired, 0);
   }

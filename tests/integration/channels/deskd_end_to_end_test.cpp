@@ -5,6 +5,7 @@
 #include "desk/api/desk_user.h"
 #include "deskd_fixture.h"
 #include "identity/identity_channel.h"
+#include "patience.h"
 #include "update/installed_updater.h"
 
 #include <QCoreApplication>
@@ -37,30 +38,16 @@ class DeskdEndToEndTest : public QObject {
     return Endpoint{deskd.host(), deskd.deskPort(), QStringLiteral("desk.norvale.test"), false};
   }
 
-  QString tokenOf(const DeskdAccount &account) {
-    const IdentityResult result =
-        await(signIn->login(account.username, account.password, deskd.totp(account.username)));
-    const auto *ok = std::get_if<IdentityOk>(&result);
-    return ok ? ok->token : QString();
-  }
-
-  // A second-factor code counts once and the fixture hands out two per account at a time, so the
-  // tests beyond the first two sign-ins use the other dispatcher.
-  DeskdAccount secondDispatcher() const {
-    for (const DeskdAccount &account : deskd.accounts()) {
-      if (account.kind == QLatin1String("dispatcher") &&
-          account.username != deskd.account(account.kind).username) {
-        return account;
-      }
-    }
-    return {};
-  }
+  // A session without a sign-in, for the tests whose subject comes after it: a code counts once.
+  QString tokenOf(const DeskdAccount &account) const { return deskd.tokens(account.username, 1).value(0); }
 
 private Q_SLOTS:
   void initTestCase() {
     QVERIFY2(deskd.start(), qPrintable(deskd.error()));
     signIn = IdentitySignIn::grpc(deskd.caCertificate(), identityAt());
   }
+  void cleanup() { QVERIFY2(deskd.stillServing(), qPrintable(deskd.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd.stop(), qPrintable(deskd.error())); }
 
   void signInNeedsTheCode() {
     const DeskdAccount dana = deskd.account(QStringLiteral("dispatcher"));
@@ -144,7 +131,7 @@ private Q_SLOTS:
   }
 
   void signOutEndsTheSessionOnce() {
-    const DeskdAccount dana = secondDispatcher();
+    const DeskdAccount dana = deskd.account(QStringLiteral("dispatcher"));
     int expired = 0;
     auto desk =
         std::make_shared<GrpcDeskApi>(deskd.caCertificate(), deskAtDeskd(), [&expired] { ++expired; });
@@ -189,13 +176,14 @@ private Q_SLOTS:
     InstalledUpdater::install(updater);
     QVERIFY(deskd.hints({QStringLiteral("--latest"), QStringLiteral("1.1.0+12"), QStringLiteral("--minimum"),
                          QStringLiteral("9")}));
-    const DeskdAccount dana = secondDispatcher();
+    const DeskdAccount dana = deskd.account(QStringLiteral("dispatcher"));
     auto desk = std::make_shared<GrpcDeskApi>(deskd.caCertificate(), deskAtDeskd(), [] {});
     desk->setToken(tokenOf(dana));
     await(desk->getDeskSession());
-    QTRY_VERIFY(std::any_of(updater->noted.begin(), updater->noted.end(), [](const ServerSignals &s) {
-      return s.latestBuild == 12 && s.minimumBuild == 9;
-    }));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(updater->noted.begin(), updater->noted.end(),
+                    [](const ServerSignals &s) { return s.latestBuild == 12 && s.minimumBuild == 9; }),
+        kPatienceMs);
 
     // A refusal of this build reaches the updater with its text; the call fails with 9.
     QVERIFY(deskd.hints({QStringLiteral("--refuse-below"), QStringLiteral("11"), QStringLiteral("--refusal"),
@@ -203,9 +191,11 @@ private Q_SLOTS:
     const std::optional<ApiError> refused = failureOf(desk->getDeskSession());
     QVERIFY(refused);
     QCOMPARE(refused->code(), 9);
-    QTRY_VERIFY(std::any_of(updater->noted.begin(), updater->noted.end(), [](const ServerSignals &s) {
-      return s.refusal == QStringLiteral("Please update Norvale.");
-    }));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(updater->noted.begin(), updater->noted.end(),
+                                         [](const ServerSignals &s) {
+                                           return s.refusal == QStringLiteral("Please update Norvale.");
+                                         }),
+                             kPatienceMs);
     QVERIFY(deskd.hints({}));
     InstalledUpdater::uninstall(updater.get());
   }

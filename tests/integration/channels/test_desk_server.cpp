@@ -150,7 +150,9 @@ private:
       return grpc::Status(grpc::StatusCode::CANCELLED, "gave up");
     }
     const auto answerAt = std::chrono::steady_clock::now() + script.answerAfter;
-    while (std::chrono::steady_clock::now() < answerAt && !c->IsCancelled()) {
+    while (
+        (std::chrono::steady_clock::now() < answerAt || (script.holdAnswers && !server_.answersReleased_)) &&
+        !c->IsCancelled()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (script.code == grpc::StatusCode::OK) {
@@ -214,6 +216,7 @@ TestDeskServer::~TestDeskServer() {
 void TestDeskServer::setScript(const ServerScript &script) {
   const std::lock_guard guard(mutex_);
   script_ = script;
+  answersReleased_ = false;
 }
 
 ServerScript TestDeskServer::script() const {

@@ -46,6 +46,9 @@ struct ServerScript {
   bool neverAnswer = false;
   // Unary calls answer this late (sooner when the client gives up).
   std::chrono::milliseconds answerAfter{0};
+  // Unary calls answer only once the test calls releaseAnswers() (or the client gives up), so that a
+  // test can act while a call is surely still open, however slow the machine.
+  bool holdAnswers = false;
   int ticketCount = 3;
   // Watch: events sent, the pause before each, and whether the stream then stays open sending
   // events until cancelled.
@@ -63,7 +66,9 @@ public:
   ~TestDeskServer();
 
   int port() const { return port_; }
+  // A new script holds answers again until releaseAnswers().
   void setScript(const ServerScript &script);
+  void releaseAnswers() { answersReleased_ = true; }
   ServerScript script() const;
   std::vector<SeenCall> seen() const;
   SeenCall lastSeen(const std::string &method) const;
@@ -77,6 +82,7 @@ private:
   ServerScript script_;
   std::vector<SeenCall> seen_;
   std::atomic<int> watchesOpen_{0};
+  std::atomic<bool> answersReleased_{false};
   std::unique_ptr<grpc::Service> desk_;
   std::unique_ptr<grpc::Service> auth_;
   std::unique_ptr<grpc::Server> server_;

@@ -1,6 +1,7 @@
 // The app header and the update hints over real TLS: what reaches the server while an updater is
 // installed, and which hints of response headers, trailers and refusals reach the updater.
 #include "channel_test_support.h"
+#include "patience.h"
 #include "test_printers.h"
 
 #include "update/installed_updater.h"
@@ -170,15 +171,16 @@ private Q_SLOTS:
   void theChannelHoldsTheUpdaterWeakly() {
     server->setScript({.headers = {{"x-morvel-app-latest", "1.1.0+12"}},
                        .trailers = {{"x-morvel-app-minimum", "11"}},
-                       .answerAfter = std::chrono::milliseconds(200)});
+                       .holdAnswers = true});
     auto desk = api();
     QCoro::Task<morvel::care::v1::DeskSession> running = desk->getDeskSession();
-    QTRY_VERIFY(!server->seen().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!server->seen().empty(), kPatienceMs);
     const std::weak_ptr<RecordingUpdater> watched = updater;
     InstalledUpdater::uninstall(updater.get());
     updater.reset();
     QVERIFY(watched.expired());
 
+    server->releaseAnswers();
     await(std::move(running));
     settle();
     QVERIFY(watched.expired());

@@ -2,6 +2,8 @@
 // under AddressSanitizer in CI) and nothing reaches a consumer after it is gone.
 #include "channel_test_support.h"
 
+#include "event_loop.h"
+#include "patience.h"
 #include "rpc/grpc_bridge.h"
 
 #include <QPointer>
@@ -121,8 +123,8 @@ private Q_SLOTS:
       }
     }
     // Every reader reached its "done" step on this thread and was freed there.
-    QTRY_COMPARE(liveStreamReaders(), 0);
-    QTRY_COMPARE(server->watchesOpen(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(liveStreamReaders(), 0, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server->watchesOpen(), 0, kPatienceMs);
   }
 
   void nothingReachesAConsumerThatIsGone() {
@@ -130,14 +132,15 @@ private Q_SLOTS:
       auto log = std::make_shared<ConsumerLog>();
       auto *consumer = new Consumer(desk->watch(), log);
       consumer->start();
-      QTRY_VERIFY(log->events > round % 4);
+      QTRY_VERIFY_WITH_TIMEOUT(log->events > round % 4, kPatienceMs);
       delete consumer;
-      // Events already on their way must not reach the dead consumer's loop.
-      QTest::qWait(5);
-      QTRY_COMPARE(log->errors, std::vector<int>{1});
+      // Once the reader has reached its "done" step, everything it had on its way has been handed
+      // over: none of it may have reached the dead consumer's loop.
+      QTRY_COMPARE_WITH_TIMEOUT(liveStreamReaders(), 0, kPatienceMs);
+      drainEvents();
+      QCOMPARE(log->errors, std::vector<int>{1});
       QCOMPARE(log->resumedAfterDeath, 0);
     }
-    QTRY_COMPARE(liveStreamReaders(), 0);
   }
 
   void closingTheApiLeavesNoReaderBehind() {
@@ -146,7 +149,7 @@ private Q_SLOTS:
     desk->close();
     desk.reset();
     watch.reset();
-    QTRY_COMPARE(liveStreamReaders(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(liveStreamReaders(), 0, kPatienceMs);
   }
 };
 
