@@ -1,5 +1,6 @@
 #include "desk/state/keychain_session_store.h"
 #include "session_fake_secure_store.h"
+#include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -9,20 +10,21 @@
 using norvale::KeychainSessionStore;
 using norvale::SavedSession;
 using norvale::SecureStore;
+using norvale::test::await;
 using norvale::test::FakeSecureStore;
 
 namespace {
 
 const QString kKey = QStringLiteral("session.v1");
 
-// QCoro::waitFor never returns from a task that throws; this turns a failure into `true`.
-QCoro::Task<bool> fails(QCoro::Task<> task) {
+// Whether the task ends without a failure reaching its caller.
+bool succeeds(QCoro::Task<> task) {
   try {
-    co_await std::move(task);
+    await(std::move(task));
   } catch (...) {
-    co_return true;
+    return false;
   }
-  co_return false;
+  return true;
 }
 
 } // namespace
@@ -75,7 +77,7 @@ private Q_SLOTS:
     QFETCH(std::optional<SavedSession>, expected);
     secure_->items.insert(kKey, entry);
 
-    QCOMPARE(QCoro::waitFor(store_->read()), expected);
+    QCOMPARE(await(store_->read()), expected);
     // Reading never repairs or deletes: a damaged entry waits for the next sign-in to replace it.
     QCOMPARE(secure_->items.value(kKey), entry);
     QCOMPARE(secure_->writes + secure_->removes, 0);
@@ -84,23 +86,23 @@ private Q_SLOTS:
   void readsNoneWhenNothingIsStored() {
     secure_->items.insert(QStringLiteral("another.key"),
                           "{\"username\":\"U\",\"token\":\"T\",\"identity\":true}");
-    QCOMPARE(QCoro::waitFor(store_->read()), std::nullopt);
+    QCOMPARE(await(store_->read()), std::nullopt);
   }
 
   void writesCompactJsonInMemberOrder() {
     const SavedSession session{QStringLiteral("Dana \"Ops\" \\ Lind\n\u00e9"), QStringLiteral("tok/en+1"),
                                true};
-    QCoro::waitFor(store_->write(session));
+    await(store_->write(session));
 
     QCOMPARE(secure_->items.value(kKey),
              QStringLiteral("{\"username\":\"Dana \\\"Ops\\\" \\\\ Lind\\n\u00e9\","
                             "\"token\":\"tok/en+1\",\"identity\":true}"));
-    QCOMPARE(QCoro::waitFor(store_->read()), session);
+    QCOMPARE(await(store_->read()), session);
   }
 
   void writingTwiceKeepsTheSecond() {
-    QCoro::waitFor(store_->write(SavedSession{QStringLiteral("first"), QStringLiteral("t1"), true}));
-    QCoro::waitFor(store_->write(SavedSession{QStringLiteral("second"), QStringLiteral("t2"), true}));
+    await(store_->write(SavedSession{QStringLiteral("first"), QStringLiteral("t1"), true}));
+    await(store_->write(SavedSession{QStringLiteral("second"), QStringLiteral("t2"), true}));
 
     QCOMPARE(secure_->items.size(), 1);
     QCOMPARE(secure_->items.value(kKey),
@@ -109,10 +111,10 @@ private Q_SLOTS:
 
   void clearDeletesTheEntryAndToleratesNone() {
     secure_->items.insert(kKey, QStringLiteral("not even JSON"));
-    QCoro::waitFor(store_->clear());
+    await(store_->clear());
     QVERIFY(!secure_->items.contains(kKey));
 
-    QVERIFY(!QCoro::waitFor(fails(store_->clear())));
+    QVERIFY(succeeds(store_->clear()));
     QCOMPARE(secure_->removes, 2);
   }
 
@@ -120,10 +122,9 @@ private Q_SLOTS:
     secure_->items.insert(kKey, QStringLiteral("{\"username\":\"U\",\"token\":\"T\",\"identity\":true}"));
     secure_->failing = true;
 
-    QCOMPARE(QCoro::waitFor(store_->read()), std::nullopt);
-    QVERIFY(
-        !QCoro::waitFor(fails(store_->write(SavedSession{QStringLiteral("V"), QStringLiteral("W"), true}))));
-    QVERIFY(!QCoro::waitFor(fails(store_->clear())));
+    QCOMPARE(await(store_->read()), std::nullopt);
+    QVERIFY(succeeds(store_->write(SavedSession{QStringLiteral("V"), QStringLiteral("W"), true})));
+    QVERIFY(succeeds(store_->clear()));
     QCOMPARE(secure_->writes, 1);
     QCOMPARE(secure_->removes, 1);
   }
@@ -132,13 +133,13 @@ private Q_SLOTS:
   void theDefaultStoreUsesWhateverTheRunnerRegistered() {
     SecureStore::registerStore(nullptr);
     KeychainSessionStore store;
-    QCoro::waitFor(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
-    QCOMPARE(QCoro::waitFor(store.read()), std::nullopt);
+    await(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    QCOMPARE(await(store.read()), std::nullopt);
 
     SecureStore::registerStore(secure_);
-    QCoro::waitFor(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
-    QCOMPARE(QCoro::waitFor(store.read()), (SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
-    QCoro::waitFor(store.clear());
+    await(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    QCOMPARE(await(store.read()), (SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    await(store.clear());
     QVERIFY(secure_->items.isEmpty());
     SecureStore::registerStore(nullptr);
   }
