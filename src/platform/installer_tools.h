@@ -23,11 +23,11 @@ struct ToolResult {
 // How the swap helper script does the platform's part of a swap. Each is a line of shell text
 // that the script runs with its own quoted variables; none takes outside text.
 struct SwapCommands {
-  // Copies the bundle "$NEW" to "$CUR" (which does not exist yet).
+  // Copies the bundle "$NEW" to "$INCOMING" (which does not exist yet), keeping the modes.
   QString copyBundle;
   // The reason the log gives when that copy fails.
   QString copyFailure;
-  // Drops the quarantine mark of "$CUR"; empty where there is none.
+  // Drops the quarantine mark of "$INCOMING"; empty where there is none.
   QString clearQuarantine;
 };
 

@@ -1,17 +1,26 @@
 #include "platform/linux_installer_tools.h"
 
 #include "platform/plist_reader.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
 #include <utility>
 
 namespace norvale {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Whether an archive entry as bsdtar lists it would land outside the destination.
 bool escapesDestination(const QString &entry) {
@@ -26,27 +35,137 @@ ToolResult refused(const QString &why) {
   return ToolResult{1, {}, why.toUtf8()};
 }
 
+// A zip archive begins with a local file header, or with the end record when it is empty.
+bool hasZipSignature(const QString &archive) {
+  QFile file(archive);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QByteArray head = file.read(4);
+  return head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x05\x06", 4);
+}
+
+// What one line of "bsdtar -tv" says of an entry that is anything but a file or a folder, or
+// none. Listing lines look like "-rw-r--r--  0 0 0  531 Dec 16 17:54 NAME".
+std::optional<QString> specialEntry(const QString &line) {
+  const QChar type = line.isEmpty() ? QLatin1Char('-') : line.front();
+  if (type == QLatin1Char('l')) {
+    return QStringLiteral("the archive holds a link: ");
+  }
+  if (type != QLatin1Char('-') && type != QLatin1Char('d')) {
+    return QStringLiteral("the archive holds a special file: ");
+  }
+  if (line.contains(QStringLiteral(" link to "))) {
+    return QStringLiteral("the archive holds a hard link: ");
+  }
+  return std::nullopt;
+}
+
+QString tooLarge(qint64 maxBytes) {
+  return QStringLiteral("the archive unpacks to more than %1 bytes").arg(maxBytes);
+}
+
+QString tooManyEntries() {
+  return QStringLiteral("the archive holds more than %1 entries").arg(LinuxInstallerTools::kMaxEntries);
+}
+
+// Walks what was unpacked as it is on disk: whatever the listing said, only folders and plain
+// files with one name each, within the bounds, are accepted.
+std::optional<QString> problemOnDisk(const QString &destination, qint64 maxBytes) {
+  std::error_code error;
+  qint64 entries = 0;
+  qint64 bytes = 0;
+  const fs::path root(QFile::encodeName(destination).toStdString());
+  fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    const QString name = QFile::decodeName(it->path().lexically_relative(root).c_str());
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) != 0) {
+      return QStringLiteral("cannot read the unpacked ") + name;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      return QStringLiteral("the archive holds a link: ") + name;
+    }
+    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
+      return QStringLiteral("the archive holds a special file: ") + name;
+    }
+    if (S_ISREG(status.st_mode) && status.st_nlink > 1) {
+      return QStringLiteral("the archive holds a hard link: ") + name;
+    }
+    if (++entries > LinuxInstallerTools::kMaxEntries) {
+      return tooManyEntries();
+    }
+    bytes += S_ISREG(status.st_mode) ? status.st_size : 0;
+    if (bytes > maxBytes) {
+      return tooLarge(maxBytes);
+    }
+  }
+  if (error) {
+    return QStringLiteral("cannot read the unpacked archive: ") + QString::fromStdString(error.message());
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 LinuxInstallerTools::LinuxInstallerTools(SignatureCheck signatureCheck, QString bsdtar)
     : signatureCheck_(std::move(signatureCheck)), bsdtar_(std::move(bsdtar)) {}
 
+qint64 LinuxInstallerTools::maxUnpackedBytes(qint64 archiveBytes) {
+  return kMinUnpackedBytes + kMaxUnpackRatio * archiveBytes;
+}
+
 QCoro::Task<ToolResult> LinuxInstallerTools::unpackZip(QString archive, QString destination) {
-  auto listing = runTool(bsdtar_, {QStringLiteral("-tf"), archive});
+  // bsdtar reads whatever format it recognises; only a zip is an update.
+  if (!hasZipSignature(archive)) {
+    co_return refused(QStringLiteral("not a zip archive"));
+  }
+  const qint64 maxBytes = maxUnpackedBytes(QFileInfo(archive).size());
+  auto listing = runTool(bsdtar_, {QStringLiteral("-tvf"), archive});
   const ToolResult listed = co_await std::move(listing);
   if (!listed.succeeded()) {
     co_return listed;
   }
-  for (const QByteArray &line : listed.output.split('\n')) {
-    const QString entry = QString::fromUtf8(line);
+  qint64 entries = 0;
+  qint64 bytes = 0;
+  for (const QByteArray &rawLine : listed.output.split('\n')) {
+    if (rawLine.isEmpty()) {
+      continue;
+    }
+    const QString line = QString::fromUtf8(rawLine);
+    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Mode, links, owner, group, size, month, day, time, then the name, blanks and all.
+    static const QRegularExpression head(QStringLiteral("^(\\S+\\s+){8}"));
+    const QRegularExpressionMatch headMatch = head.match(line);
+    const QString entry = headMatch.hasMatch() ? line.mid(headMatch.capturedLength()) : line;
+    if (const std::optional<QString> special = specialEntry(line)) {
+      // Where a link points is the archive's text, not ours to repeat.
+      const qsizetype arrow = entry.indexOf(QStringLiteral(" -> "));
+      const qsizetype hardLink = entry.indexOf(QStringLiteral(" link to "));
+      co_return refused(*special + entry.left(arrow >= 0 ? arrow : hardLink));
+    }
     if (escapesDestination(entry)) {
       co_return refused(QStringLiteral("archive entry outside the destination: ") + entry);
+    }
+    if (++entries > kMaxEntries) {
+      co_return refused(tooManyEntries());
+    }
+    bytes += fields.value(4).toLongLong();
+    if (bytes > maxBytes) {
+      co_return refused(tooLarge(maxBytes));
     }
   }
   // bsdtar refuses ".." and absolute paths on its own too, and never writes through a link that
   // an earlier entry made.
   auto extracting = runTool(bsdtar_, {QStringLiteral("-xf"), archive, QStringLiteral("-C"), destination});
-  co_return co_await std::move(extracting);
+  const ToolResult extracted = co_await std::move(extracting);
+  if (!extracted.succeeded()) {
+    co_return extracted;
+  }
+  if (const std::optional<QString> problem = problemOnDisk(destination, maxBytes)) {
+    co_return refused(*problem);
+  }
+  co_return extracted;
 }
 
 QCoro::Task<> LinuxInstallerTools::clearQuarantine(QString) {
@@ -54,11 +173,14 @@ QCoro::Task<> LinuxInstallerTools::clearQuarantine(QString) {
 }
 
 QCoro::Task<ToolResult> LinuxInstallerTools::plistValue(QString plist, QString key) {
-  QFile file(plist);
-  if (!file.open(QIODevice::ReadOnly)) {
-    co_return refused(plist + QStringLiteral(": ") + file.errorString());
+  // The plist is part of a bundle whose signature has not been checked yet: a FIFO there must not
+  // hang the app, nor a link send it reading elsewhere.
+  QByteArray document;
+  try {
+    document = readRegularFile(plist, kMaxPlistBytes + 1, FinalLink::refuse);
+  } catch (const std::runtime_error &unreadable) {
+    co_return refused(QString::fromUtf8(unreadable.what()));
   }
-  const QByteArray document = file.read(kMaxPlistBytes + 1);
   const std::optional<QString> value = readPlistValue(document, key);
   if (!value) {
     co_return refused(QStringLiteral("No value at that key path or invalid key path: ") + key);
@@ -77,11 +199,32 @@ QCoro::Task<> LinuxInstallerTools::makeOwnerExecutable(QString file) {
 }
 
 QString LinuxInstallerTools::openerScript() {
-  return QStringLiteral("#!/bin/sh\n"
-                        "# Starts an app bundle's executable detached from whoever opened it.\n"
-                        "app=$1\n"
-                        "name=$(basename \"$app\" .app)\n"
-                        "nohup \"$app/Contents/MacOS/$name\" </dev/null >/dev/null 2>&1 &\n");
+  // The executable is the one Info.plist names (a bundle may name it other than itself), read as
+  // the plain file this build writes: one <key> and its <string>, no entities, no slash.
+  return QStringLiteral(R"SH(#!/bin/sh
+# Starts an app bundle's executable, as its Info.plist names it, detached from whoever opened it.
+set -f
+app=$1
+plist="$app/Contents/Info.plist"
+if [ ! -f "$plist" ] || [ -L "$plist" ]; then
+  printf '%s\n' "open: $app has no Info.plist" >&2
+  exit 1
+fi
+name=$(head -c 1048576 -- "$plist" | tr -d '\n\r\t' |
+  sed -n 's|.*<key>CFBundleExecutable</key> *<string>\([^<>&/]*\)</string>.*|\1|p')
+case $name in
+'' | . | ..)
+  printf '%s\n' "open: $app names no executable" >&2
+  exit 1
+  ;;
+esac
+exe="$app/Contents/MacOS/$name"
+if [ ! -f "$exe" ] || [ ! -x "$exe" ]; then
+  printf '%s\n' "open: $exe cannot run" >&2
+  exit 1
+fi
+nohup "$exe" </dev/null >/dev/null 2>&1 &
+)SH");
 }
 
 QString LinuxInstallerTools::prepareOpener(const QString &updateDirectory) {
@@ -96,7 +239,7 @@ QString LinuxInstallerTools::prepareOpener(const QString &updateDirectory) {
 }
 
 SwapCommands LinuxInstallerTools::swapCommands() const {
-  return SwapCommands{QStringLiteral("/bin/cp -R -- \"$NEW\" \"$CUR\""), QStringLiteral("cp failed"),
+  return SwapCommands{QStringLiteral("/bin/cp -R -- \"$NEW\" \"$INCOMING\""), QStringLiteral("cp failed"),
                       QString()};
 }
 

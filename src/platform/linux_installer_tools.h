@@ -4,12 +4,21 @@
 
 namespace norvale {
 
-// The installer's tools where there is no macOS: bsdtar for the archive (after a listing proves
-// that no entry leaves the destination), an in-process Info.plist reader, the bundle signature
-// check handed in by the update library, and a small opener script that starts the bundle's
-// executable detached.
+// The installer's tools where there is no macOS: bsdtar for the archive (zip only, after a listing
+// proves that it holds only files and folders inside the destination, within bounds of size and
+// count, and checked again on disk), an in-process Info.plist reader, the bundle signature check
+// handed in by the update library, and a small opener script that starts the executable that the
+// bundle's Info.plist names, detached.
 class LinuxInstallerTools : public InstallerTools {
 public:
+  // An archive may unpack to kMinUnpackedBytes plus this many times its own size: compressed
+  // code rarely shrinks to a third, so anything far beyond is a bomb.
+  static constexpr qint64 kMaxUnpackRatio = 8;
+  static constexpr qint64 kMinUnpackedBytes = 1024 * 1024;
+  static constexpr qint64 kMaxEntries = 20000;
+
+  static qint64 maxUnpackedBytes(qint64 archiveBytes);
+
   explicit LinuxInstallerTools(SignatureCheck signatureCheck,
                                QString bsdtar = QStringLiteral("/usr/bin/bsdtar"));
 
@@ -21,7 +30,8 @@ public:
   QString prepareOpener(const QString &updateDirectory) override;
   SwapCommands swapCommands() const override;
 
-  // The opener script's text: it starts BUNDLE/Contents/MacOS/NAME for a bundle NAME.app.
+  // The opener script's text: it starts BUNDLE/Contents/MacOS/EXE, EXE being the bundle's
+  // CFBundleExecutable.
   static QString openerScript();
 
 private:

@@ -42,8 +42,9 @@ QString MacInstallerTools::prepareOpener(const QString &) {
 }
 
 SwapCommands MacInstallerTools::swapCommands() const {
-  return SwapCommands{QStringLiteral("/usr/bin/ditto \"$NEW\" \"$CUR\""), QStringLiteral("ditto failed"),
-                      QStringLiteral("/usr/bin/xattr -dr com.apple.quarantine \"$CUR\" >/dev/null 2>&1")};
+  return SwapCommands{
+      QStringLiteral("/usr/bin/ditto \"$NEW\" \"$INCOMING\""), QStringLiteral("ditto failed"),
+      QStringLiteral("/usr/bin/xattr -dr com.apple.quarantine \"$INCOMING\" >/dev/null 2>&1")};
 }
 
 } // namespace norvale

@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The kinds of entry of the signed text. What makes the app run is sealed with the bytes: which
+// files may be executed and which folders exist.
+constexpr char kFolder = 'd';
+constexpr char kFile = 'f';
+constexpr char kExecutable = 'x';
+// A folder has no bytes; its line carries this in place of a hash.
+const QByteArray kNoHash(64, '-');
+
 [[noreturn]] void refuse(const std::string &why) {
   throw BundleSignatureError(why);
 }
@@ -51,42 +59,58 @@ QByteArray sha256Hex(const fs::path &path, const std::string &name) {
   return hash.result().toHex();
 }
 
-// Path to hash of every line of a signed text; refuses a text not in the canonical form.
-std::map<std::string, std::string> parseList(const QByteArray &list) {
-  std::map<std::string, std::string> files;
+// What the signed text says of one entry: its kind and, for a file, the SHA-256 of its bytes.
+struct Sealed {
+  char kind;
+  std::string hash;
+};
+
+// Path to entry of every line of a signed text; refuses a text not in the canonical form.
+std::map<std::string, Sealed> parseList(const QByteArray &list) {
+  std::map<std::string, Sealed> entries;
   std::string previous;
   for (const QByteArray &line : list.split('\n')) {
     if (line.isEmpty()) {
       continue;
     }
-    if (line.size() < 67 || line.mid(64, 2) != "  ") {
+    const char kind = line.front();
+    if (line.size() < 69 || line.at(1) != ' ' || line.mid(66, 2) != "  " ||
+        (kind != kFolder && kind != kFile && kind != kExecutable)) {
       refuse("the bundle signature lists a malformed line");
     }
-    std::string path = line.mid(66).toStdString();
+    std::string path = line.mid(68).toStdString();
     if (!previous.empty() && path <= previous) {
       refuse("the bundle signature lists its files out of order");
     }
     previous = path;
-    files.emplace(std::move(path), line.left(64).toStdString());
+    entries.emplace(std::move(path), Sealed{kind, line.mid(2, 64).toStdString()});
   }
-  return files;
+  return entries;
+}
+
+const char *kindName(char kind) {
+  return kind == kFolder ? "folder" : "file";
 }
 
 void compareLists(const QByteArray &signedList, const QByteArray &currentList) {
-  const std::map<std::string, std::string> sealed = parseList(signedList);
-  const std::map<std::string, std::string> current = parseList(currentList);
-  for (const auto &[path, hash] : sealed) {
+  const std::map<std::string, Sealed> sealed = parseList(signedList);
+  const std::map<std::string, Sealed> current = parseList(currentList);
+  for (const auto &[path, entry] : sealed) {
     const auto found = current.find(path);
     if (found == current.end()) {
-      refuse("a sealed file is missing: " + path);
+      refuse(std::string("a sealed ") + kindName(entry.kind) + " is missing: " + path);
     }
-    if (found->second != hash) {
+    if ((found->second.kind == kFolder) != (entry.kind == kFolder) || found->second.hash != entry.hash) {
       refuse("a sealed file was modified: " + path);
     }
+    if (found->second.kind != entry.kind) {
+      refuse(entry.kind == kExecutable ? "a sealed file lost its executable bit: " + path
+                                       : "a sealed file became executable: " + path);
+    }
   }
-  for (const auto &[path, hash] : current) {
+  for (const auto &[path, entry] : current) {
     if (!sealed.contains(path)) {
-      refuse("a file was added that is not sealed: " + path);
+      refuse(std::string("a ") + kindName(entry.kind) + " was added that is not sealed: " + path);
     }
   }
   if (signedList != currentList) {
@@ -127,7 +151,14 @@ const std::string &stringField(const nlohmann::json &object, const char *key) {
 QByteArray BundleSignature::fileList(const QString &bundle) {
   const fs::path root(QFile::encodeName(bundle).toStdString());
   const fs::path signatureFile = root / kSignatureFile;
-  std::vector<std::pair<std::string, fs::path>> files;
+  const fs::path signatureFolder = signatureFile.parent_path();
+  struct Entry {
+    std::string name;
+    char kind;
+    fs::path path;
+    bool operator<(const Entry &other) const { return name < other.name; }
+  };
+  std::vector<Entry> entries;
   std::error_code error;
   fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
   if (error) {
@@ -140,31 +171,34 @@ QByteArray BundleSignature::fileList(const QString &bundle) {
     const fs::path path = it->path();
     const std::string name = relativeName(path, root);
     const fs::file_status status = it->symlink_status();
+    if (path == signatureFile || path == signatureFolder) {
+      continue;
+    }
     if (status.type() == fs::file_type::directory) {
+      entries.push_back({name, kFolder, path});
       continue;
     }
     if (status.type() != fs::file_type::regular) {
       refuse("the bundle holds a link or special file: " + name);
     }
-    if (path == signatureFile) {
-      continue;
-    }
-    files.emplace_back(name, path);
+    const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+    entries.push_back({name, executable ? kExecutable : kFile, path});
   }
   if (error) {
     refuse("cannot read the bundle: " + error.message());
   }
-  std::sort(files.begin(), files.end());
+  std::sort(entries.begin(), entries.end());
   QByteArray list;
-  for (const auto &[name, path] : files) {
-    list += sha256Hex(path, name) + "  " + QByteArray::fromStdString(name) + '\n';
+  for (const Entry &entry : entries) {
+    const QByteArray hash = entry.kind == kFolder ? kNoHash : sha256Hex(entry.path, entry.name);
+    list += QByteArray(1, entry.kind) + ' ' + hash + "  " + QByteArray::fromStdString(entry.name) + '\n';
   }
   return list;
 }
 
 QByteArray BundleSignature::document(const QString &keyId, const QByteArray &fileList,
                                      const QByteArray &signature) {
-  const nlohmann::json object = {{"schema", 1},
+  const nlohmann::json object = {{"schema", kSchema},
                                  {"key_id", keyId.toStdString()},
                                  {"files", fileList.toStdString()},
                                  {"signature", signature.toBase64().toStdString()}};
@@ -179,7 +213,7 @@ void BundleSignature::verify(const QString &bundle, const TrustedKeys &trustedKe
     refuse("the bundle signature is not valid JSON");
   }
   const auto schema = object.find("schema");
-  if (schema == object.end() || !schema->is_number_integer() || schema->get<int>() != 1) {
+  if (schema == object.end() || !schema->is_number_integer() || schema->get<int>() != kSchema) {
     refuse("the bundle signature has an unknown schema");
   }
   const QString keyId = QString::fromStdString(stringField(object, "key_id"));

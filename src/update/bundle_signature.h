@@ -17,12 +17,17 @@ public:
 };
 
 // The code signature of an app bundle where the system has none of its own: a file inside the
-// bundle that holds the SHA-256 of every other file of the bundle, signed with an Ed25519 key of
-// the publisher. It is checked strictly: a file added, missing or changed, a link or any other
-// special file, an unknown key or a wrong signature all refuse the bundle.
+// bundle that lists every folder and file of the bundle, each file with its SHA-256 and whether
+// its owner may execute it, signed with an Ed25519 key of the publisher. It is checked strictly:
+// a file or folder added, missing or changed, an executable bit lost or gained, a link or any
+// other special file, an unknown key or a wrong signature all refuse the bundle.
 //
-// The signed text has one line per regular file, sorted by path: 64 lower-case hex digits, two
-// blanks, the path relative to the bundle with "/" between its parts, and a line feed.
+// The signed text has one line per entry, sorted by path: the kind ("d" folder, "f" file, "x"
+// file its owner may execute), a blank, 64 lower-case hex digits of the file's SHA-256 (64 "-"
+// for a folder), two blanks, the path relative to the bundle with "/" between its parts, and a
+// line feed. The signature file and its folder are not listed.
+//
+// Schema 2. Schema 1 (files only, no modes) was never shipped and is not read.
 class BundleSignature {
 public:
   // Key id to the Ed25519 public key as standard base64 of its 32 bytes.
@@ -32,6 +37,7 @@ public:
   static constexpr const char *kSignatureFile = "Contents/_CodeSignature/bundle-signature.json";
   // The text a build holds in place of a key it does not have; it refuses every bundle.
   static constexpr const char *kPlaceholderKey = "REPLACE_WITH_BUNDLE_ED25519_PUBLIC_KEY_BASE64";
+  static constexpr int kSchema = 2;
   // Larger signature files are refused unread.
   static constexpr qint64 kMaxSignatureBytes = 16 * 1024 * 1024;
 

@@ -19,6 +19,9 @@ struct HttpLimits {
   std::chrono::milliseconds response;
   // Between two chunks of the body.
   std::chrono::milliseconds chunk;
+  // From the start to the last byte, whatever happens in between: a store that sends a byte just
+  // before each chunk limit would otherwise keep the GET going for months. Zero: none.
+  std::chrono::milliseconds total{0};
 };
 
 // Why a GET failed before its body was complete. Callers turn it into their own sentence.

@@ -1,6 +1,9 @@
 #include "update/installer.h"
 
+#include "platform/process_mark.h"
+#include "update/file_tree.h"
 #include "update/helper_script.h"
+#include "update/swap_journal.h"
 #include "update/update_exception.h"
 #include "update/update_messages.h"
 
@@ -20,22 +23,6 @@ namespace norvale {
 namespace msg = update_messages;
 
 namespace {
-
-QString serverMessage(const HttpFailure &failure) {
-  switch (failure.kind()) {
-  case HttpFailure::Kind::timeout:
-    return msg::serverTimedOut();
-  case HttpFailure::Kind::network:
-    return msg::serverUnreachable(failure.platformMessage());
-  case HttpFailure::Kind::tls:
-    return msg::serverNotTrusted(failure.platformMessage());
-  case HttpFailure::Kind::status:
-    return msg::serverAnswered(failure.status());
-  case HttpFailure::Kind::other:
-    break;
-  }
-  return failure.platformMessage();
-}
 
 void makeDirectory(const QString &path) {
   if (!QDir().mkpath(path)) {
@@ -67,6 +54,13 @@ Installer::Installer(AppIdentity identity, QString updateDirectory, std::shared_
       fetcher_(std::move(fetcher)), tools_(std::move(tools)), processId_(processId),
       helperWaitRounds_(HelperScript::kWaitRounds) {}
 
+HttpLimits Installer::limitsFor(HttpLimits base, std::chrono::milliseconds per100KB, qint64 size) {
+  if (base.total.count() > 0) {
+    base.total += per100KB * ((qMax<qint64>(size, 0) + 102399) / 102400);
+  }
+  return base;
+}
+
 QString Installer::stagingDir() const {
   return updateDirectory_ + QStringLiteral("/staging");
 }
@@ -94,24 +88,25 @@ QCoro::Task<QString> Installer::download(Release release, Progress onProgress) {
   auto received = std::make_shared<qint64>(0);
   const qint64 size = release.zipSize;
   try {
-    auto fetching =
-        fetcher_->get(url, downloadLimits_, [file, received, size, onProgress](const QByteArray &chunk) {
-          *received += chunk.size();
-          if (*received > size) {
-            throw UpdateException(msg::downloadTooLarge());
-          }
-          if (file->write(chunk) != chunk.size()) {
-            throw std::runtime_error("cannot write the download: " + file->errorString().toStdString());
-          }
-          onProgress(*received, size);
-        });
+    auto fetching = fetcher_->get(url, limitsFor(downloadLimits_, timePer100KB_, size),
+                                  [file, received, size, onProgress](const QByteArray &chunk) {
+                                    *received += chunk.size();
+                                    if (*received > size) {
+                                      throw UpdateException(msg::downloadTooLarge());
+                                    }
+                                    if (file->write(chunk) != chunk.size()) {
+                                      throw std::runtime_error("cannot write the download: " +
+                                                               file->errorString().toStdString());
+                                    }
+                                    onProgress(*received, size);
+                                  });
     co_await std::move(fetching);
   } catch (const HttpFailure &failure) {
     file->close();
-    if (failure.kind() == HttpFailure::Kind::other) {
-      throw;
+    if (const std::optional<QString> message = msg::httpFailed(msg::HttpPeer::server, failure)) {
+      throw UpdateException(*message);
     }
-    throw UpdateException(serverMessage(failure));
+    throw;
   } catch (...) {
     file->close();
     throw;
@@ -137,9 +132,7 @@ QCoro::Task<QString> Installer::download(Release release, Progress onProgress) {
 
 QCoro::Task<QString> Installer::unpack(QString archive) {
   const QString staging = stagingDir();
-  if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively()) {
-    throw std::runtime_error("cannot clear " + staging.toStdString());
-  }
+  removeTree(staging);
   makeDirectory(staging);
   auto unpacking = tools_->unpackZip(archive, staging);
   const ToolResult unpacked = co_await std::move(unpacking);
@@ -192,6 +185,18 @@ QCoro::Task<> Installer::check(QString bundle, AppEntry entry, Release release) 
 
 QCoro::Task<> Installer::handOff(QString appPath, QString bundle) {
   makeDirectory(updateDirectory_);
+  // A swap that an earlier helper left unfinished is settled before a new one starts.
+  if (SwapJournal::recover(updateDirectory_, identity_.name).outcome == SwapReport::Outcome::helperRunning) {
+    throw UpdateException(msg::swapStillRunning(identity_.name));
+  }
+  auto readingExecutable =
+      plist(bundle + QStringLiteral("/Contents/Info.plist"), QStringLiteral("CFBundleExecutable"));
+  const QString executable = co_await std::move(readingExecutable);
+  if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QStringLiteral(".") ||
+      executable == QStringLiteral("..")) {
+    throw UpdateException(msg::plistKeyMissing(QStringLiteral("CFBundleExecutable")));
+  }
+
   const QString script = updateDirectory_ + QStringLiteral("/helper.sh");
   QSaveFile file(script);
   if (!file.open(QIODevice::WriteOnly) ||
@@ -203,14 +208,19 @@ QCoro::Task<> Installer::handOff(QString appPath, QString bundle) {
   co_await std::move(making);
   const QString opener = tools_->prepareOpener(updateDirectory_);
 
+  const SwapPlan plan = SwapPlan::forApp(appPath);
+  SwapJournal::begin(updateDirectory_, plan);
   QProcess helper;
   helper.setProgram(QStringLiteral("/bin/sh"));
   helper.setArguments({script, QString::number(processId_), appPath, bundle, previousDir(), opener,
-                       updateDirectory_ + QStringLiteral("/helper.log")});
+                       SwapJournal::logPathIn(updateDirectory_), SwapJournal::pathIn(updateDirectory_),
+                       plan.incoming, plan.outgoing, processStartMark(processId_).value_or(QString()),
+                       executable});
   helper.setStandardInputFile(QProcess::nullDevice());
   helper.setStandardOutputFile(QProcess::nullDevice());
   helper.setStandardErrorFile(QProcess::nullDevice());
   if (!helper.startDetached()) {
+    QFile::remove(SwapJournal::pathIn(updateDirectory_));
     throw std::runtime_error("cannot start the update helper: " + helper.errorString().toStdString());
   }
 }

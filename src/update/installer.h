@@ -19,8 +19,14 @@ namespace norvale {
 // the helper's files stay in the update directory for the next attempt to replace.
 class Installer : public ReleaseInstaller {
 public:
+  // The overall limit of a download is total plus kTimePer100KB for every 100 KB announced: long
+  // enough at a slow but working rate, and still an end.
   static constexpr HttpLimits kDownloadLimits{std::chrono::seconds(15), std::chrono::seconds(30),
-                                              std::chrono::seconds(60)};
+                                              std::chrono::seconds(60), std::chrono::seconds(30)};
+  static constexpr std::chrono::milliseconds kTimePer100KB = std::chrono::seconds(1);
+
+  // The limits of a download of size bytes.
+  static HttpLimits limitsFor(HttpLimits base, std::chrono::milliseconds per100KB, qint64 size);
 
   Installer(AppIdentity identity, QString updateDirectory, std::shared_ptr<HttpsFetcher> fetcher,
             std::shared_ptr<InstallerTools> tools, qint64 processId);
@@ -36,7 +42,10 @@ public:
   // How long the swap helper waits for the app to end, in rounds of 0.1 s (tests shorten it).
   void setHelperWaitRounds(int rounds) { helperWaitRounds_ = rounds; }
   // Tests shorten them.
-  void setDownloadLimits(HttpLimits limits) { downloadLimits_ = limits; }
+  void setDownloadLimits(HttpLimits limits, std::chrono::milliseconds per100KB = kTimePer100KB) {
+    downloadLimits_ = limits;
+    timePer100KB_ = per100KB;
+  }
 
 private:
   QCoro::Task<QString> plist(QString plistPath, QString key);
@@ -48,6 +57,7 @@ private:
   qint64 processId_;
   int helperWaitRounds_;
   HttpLimits downloadLimits_ = kDownloadLimits;
+  std::chrono::milliseconds timePer100KB_ = kTimePer100KB;
 };
 
 // The first line of a tool's error output, read as UTF-8 with bad bytes replaced.

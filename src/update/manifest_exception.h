@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "update/update_exception.h"
 
 namespace norvale {
 
-// A refused update manifest or app entry. The message is a finished sentence for the user and is
-// shown as it is.
-class ManifestException : public std::exception {
+// A refused update manifest or app entry. It is an UpdateException like every failure of the
+// update code meant for the user, so the updater catches them in one place; the type only tells
+// the release tool and the tests that the manifest was at fault.
+class ManifestException : public UpdateException {
 public:
-  explicit ManifestException(QString message);
-
-  const QString &message() const { return message_; }
-  const char *what() const noexcept override { return utf8_.constData(); }
-
-private:
-  QString message_;
-  QByteArray utf8_;
+  using UpdateException::UpdateException;
 };
 
 } // namespace norvale

@@ -213,6 +213,15 @@ QCoro::Task<> QtHttpsFetcher::get(QUrl url, HttpLimits limits, ChunkSink onChunk
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer] { transfer->onHeaders(); });
   QObject::connect(reply, &QNetworkReply::readyRead, reply, [transfer] { transfer->onReadyRead(); });
   transfer->restartTimer(limits.connect);
+  if (limits.total.count() > 0) {
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [transfer] {
+      transfer->stop(std::make_exception_ptr(
+          HttpFailure(HttpFailure::Kind::timeout, QStringLiteral("the overall time limit passed"))));
+    });
+    deadline->start(limits.total);
+  }
 
   if (!reply->isFinished()) {
     co_await qCoro(reply, &QNetworkReply::finished);

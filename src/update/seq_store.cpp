@@ -1,8 +1,8 @@
 #include "update/seq_store.h"
 
+#include "platform/regular_file.h"
 #include "update/json_document.h"
 #include "update/manifest_fields.h"
-#include "update/regular_file.h"
 
 #include <QFile>
 

@@ -6,8 +6,8 @@
 
 namespace norvale {
 
-// A failed update check or installation. The message is a finished sentence for the user and is
-// shown as it is.
+// A failed update check or installation, or a refused manifest (ManifestException). The message
+// is a finished sentence for the user and is shown as it is.
 class UpdateException : public std::exception {
 public:
   explicit UpdateException(QString message);

@@ -1,24 +1,35 @@
 #include "update/update_messages.h"
 
+#include "update/https_fetcher.h"
+
 namespace norvale::update_messages {
+
+std::optional<QString> httpFailed(HttpPeer peer, const HttpFailure &failure) {
+  const QString who =
+      peer == HttpPeer::store ? QStringLiteral("update store") : QStringLiteral("update server");
+  switch (failure.kind()) {
+  case HttpFailure::Kind::timeout:
+    return QStringLiteral("The ") + who + QStringLiteral(" did not answer in time.");
+  case HttpFailure::Kind::network:
+    return QStringLiteral("Cannot reach the ") + who + QStringLiteral(" (") + failure.platformMessage() +
+           QStringLiteral(").");
+  case HttpFailure::Kind::tls:
+    return QStringLiteral("The ") + who + QStringLiteral(" could not be trusted (") +
+           failure.platformMessage() + QStringLiteral(").");
+  case HttpFailure::Kind::status:
+    return QStringLiteral("The ") + who + QStringLiteral(" answered ") + QString::number(failure.status()) +
+           QStringLiteral(".");
+  case HttpFailure::Kind::other:
+    break;
+  }
+  return std::nullopt;
+}
 
 QString notSecureAddress() {
   return QStringLiteral("The update address is not a secure web address.");
 }
-QString storeAnswered(int status) {
-  return QStringLiteral("The update store answered ") + QString::number(status) + QStringLiteral(".");
-}
 QString manifestTooLarge() {
   return QStringLiteral("The update manifest is too large.");
-}
-QString storeTimedOut() {
-  return QStringLiteral("The update store did not answer in time.");
-}
-QString storeUnreachable(const QString &platformMessage) {
-  return QStringLiteral("Cannot reach the update store (") + platformMessage + QStringLiteral(").");
-}
-QString storeNotTrusted(const QString &platformMessage) {
-  return QStringLiteral("The update store could not be trusted (") + platformMessage + QStringLiteral(").");
 }
 QString checkFailed(const QString &failure) {
   return QStringLiteral("Cannot check for updates: ") + failure;
@@ -32,18 +43,6 @@ QString nothingToInstall() {
 }
 QString installFailed(const QString &failure) {
   return QStringLiteral("The update failed: ") + failure;
-}
-QString serverAnswered(int status) {
-  return QStringLiteral("The update server answered ") + QString::number(status) + QStringLiteral(".");
-}
-QString serverTimedOut() {
-  return QStringLiteral("The update server did not answer in time.");
-}
-QString serverUnreachable(const QString &platformMessage) {
-  return QStringLiteral("Cannot reach the update server (") + platformMessage + QStringLiteral(").");
-}
-QString serverNotTrusted(const QString &platformMessage) {
-  return QStringLiteral("The update server could not be trusted (") + platformMessage + QStringLiteral(").");
 }
 QString downloadTooLarge() {
   return QStringLiteral("The download is larger than announced; it was stopped.");
@@ -82,6 +81,30 @@ QString notInBundle(const QString &name) {
 }
 QString moveToApplications(const QString &name) {
   return QStringLiteral("Move ") + name + QStringLiteral(" to Applications first, then open it from there.");
+}
+
+QString othersCanChange(const QString &name, const QString &folder) {
+  return name + QStringLiteral(" cannot update itself here: other accounts can change ") + folder +
+         QStringLiteral(". Move ") + name + QStringLiteral(" to a folder that only you can change.");
+}
+
+QString appWithBuild(const QString &name, const QString &version, const QString &build) {
+  return name + QLatin1Char(' ') + version + QStringLiteral(" (") + build + QLatin1Char(')');
+}
+QString lastUpdateNotCompleted(const QString &installed) {
+  return QStringLiteral("The last update could not be completed; ") + installed +
+         QStringLiteral(" is still installed.");
+}
+QString lastUpdateLeftNoApp(const QString &name, const QString &appPath) {
+  return QStringLiteral("The last update could not be completed, and no copy of ") + name +
+         QStringLiteral(" is left at ") + appPath + QStringLiteral(".");
+}
+QString updatedWithoutLog(const QString &installed) {
+  return installed + QStringLiteral(" was installed, but the update helper could not write its log.");
+}
+QString swapStillRunning(const QString &name) {
+  return QStringLiteral("An earlier update of ") + name +
+         QStringLiteral(" is still being installed; try again in a minute.");
 }
 
 } // namespace norvale::update_messages

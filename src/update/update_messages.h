@@ -3,28 +3,32 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
+namespace norvale {
+class HttpFailure;
+}
+
 // Every sentence with which an update check or installation reports to the user, in one place.
 // Texts that come from outside (a platform's error, a value read from a bundle) are joined in
 // as they are, never used as a format.
 namespace norvale::update_messages {
 
+// Who answers a GET: the store that serves the manifest, the server that serves the archive.
+enum class HttpPeer { store, server };
+// The sentence for a GET that failed before its body was complete; none for a failure the HTTP
+// client could not name, which passes on as it is.
+std::optional<QString> httpFailed(HttpPeer peer, const HttpFailure &failure);
+
 // Checking the update store.
 QString notSecureAddress();
-QString storeAnswered(int status);
 QString manifestTooLarge();
-QString storeTimedOut();
-QString storeUnreachable(const QString &platformMessage);
-QString storeNotTrusted(const QString &platformMessage);
 QString checkFailed(const QString &failure);
 QString upToDate(const QString &name, const QString &label);
 
 // Installing.
 QString nothingToInstall();
 QString installFailed(const QString &failure);
-QString serverAnswered(int status);
-QString serverTimedOut();
-QString serverUnreachable(const QString &platformMessage);
-QString serverNotTrusted(const QString &platformMessage);
 QString downloadTooLarge();
 QString downloadIncomplete(qint64 received, qint64 size);
 QString checksumMismatch();
@@ -38,5 +42,13 @@ QString plistKeyMissing(const QString &key);
 // Where the app runs from.
 QString notInBundle(const QString &name);
 QString moveToApplications(const QString &name);
+QString othersCanChange(const QString &name, const QString &folder);
+
+// What the start of the app found of the last swap.
+QString appWithBuild(const QString &name, const QString &version, const QString &build);
+QString lastUpdateNotCompleted(const QString &installed);
+QString lastUpdateLeftNoApp(const QString &name, const QString &appPath);
+QString updatedWithoutLog(const QString &installed);
+QString swapStillRunning(const QString &name);
 
 } // namespace norvale::update_messages

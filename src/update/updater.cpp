@@ -10,6 +10,7 @@
 #include "update/update_messages.h"
 #include "update/update_task.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cmath>
@@ -33,26 +34,10 @@ std::optional<qint64> buildOf(const UpdateDecision &decision) {
   return decision.release->build;
 }
 
-QString httpFailureFromStore(const HttpFailure &failure) {
-  switch (failure.kind()) {
-  case HttpFailure::Kind::timeout:
-    return msg::storeTimedOut();
-  case HttpFailure::Kind::network:
-    return msg::storeUnreachable(failure.platformMessage());
-  case HttpFailure::Kind::tls:
-    return msg::storeNotTrusted(failure.platformMessage());
-  case HttpFailure::Kind::status:
-    return msg::storeAnswered(failure.status());
-  case HttpFailure::Kind::other:
-    break;
-  }
-  return msg::checkFailed(failure.platformMessage());
-}
-
 } // namespace
 
 Updater::Updater(Settings settings, Services services)
-    : settings_(std::move(settings)), services_(std::move(services)) {}
+    : settings_(std::move(settings)), services_(std::move(services)), locationProblem_(judgeLocation()) {}
 
 Updater *Updater::installed() {
   return installedSlot().get();
@@ -97,6 +82,7 @@ void Updater::recompute() {
   if (buildOf(decision_) != offeredBefore) {
     dismissed_ = false;
   }
+  locationProblem_ = judgeLocation();
 }
 
 void Updater::failCheck(const QString &message, bool interactive) {
@@ -147,8 +133,6 @@ QCoro::Task<> Updater::checkManifest(bool interactive) {
       dismissed_ = false;
       Q_EMIT changed();
     }
-  } catch (const ManifestException &refused) {
-    failure = refused.message();
   } catch (const UpdateException &failed) {
     failure = failed.message();
   } catch (const std::exception &other) {
@@ -179,10 +163,10 @@ QCoro::Task<QByteArray> Updater::httpGet(QUrl url) {
     });
     co_await std::move(fetch);
   } catch (const HttpFailure &failure) {
-    if (failure.kind() == HttpFailure::Kind::other) {
-      throw;
+    if (const std::optional<QString> message = msg::httpFailed(msg::HttpPeer::store, failure)) {
+      throw UpdateException(*message);
     }
-    throw UpdateException(httpFailureFromStore(failure));
+    throw;
   }
   co_return *body;
 }
@@ -227,9 +211,9 @@ QCoro::Task<> Updater::installNow() {
     co_return;
   }
   const std::optional<QString> appPath = appPathFromExecutable(settings_.executablePath);
-  if (const std::optional<QString> problem =
-          installLocationProblem(appPath, settings_.identity.name, settings_.processId)) {
-    set({.error = *problem});
+  locationProblem_ = judgeLocation();
+  if (locationProblem_) {
+    set({.error = *locationProblem_});
     co_return;
   }
 
@@ -240,11 +224,18 @@ QCoro::Task<> Updater::installNow() {
   std::optional<QString> failure;
   try {
     set({.phase = UpdatePhase::downloading, .progress = 0.0, .clearError = true, .clearInfo = true});
-    auto download = installer->download(release, [alive](qint64 received, qint64 size) {
-      if (alive && size > 0) {
-        alive->progress_ = static_cast<double>(received) / static_cast<double>(size);
-        Q_EMIT alive->changed();
+    // The screens follow at most kProgressPerSecond times a second, and always to the end.
+    auto sinceShown = std::make_shared<QElapsedTimer>();
+    auto download = installer->download(release, [alive, sinceShown](qint64 received, qint64 size) {
+      if (!alive || size <= 0) {
+        return;
       }
+      alive->progress_ = static_cast<double>(received) / static_cast<double>(size);
+      if (sinceShown->isValid() && received < size && sinceShown->elapsed() < 1000 / kProgressPerSecond) {
+        return;
+      }
+      sinceShown->start();
+      Q_EMIT alive->changed();
     });
     const QString archive = co_await std::move(download);
     if (!alive) {
@@ -281,7 +272,19 @@ QCoro::Task<> Updater::installNow() {
 }
 
 void Updater::startLaunchCheck() {
-  startUpdateTask(checkAtLaunch());
+  startUpdateTask([](QPointer<Updater> updater) -> QCoro::Task<> {
+    auto checking = updater->checkAtLaunch();
+    co_await std::move(checking);
+    if (updater && (updater->lastSwapProblem_ || updater->lastSwapNotice_)) {
+      updater->set({.error = std::exchange(updater->lastSwapProblem_, std::nullopt),
+                    .info = std::exchange(updater->lastSwapNotice_, std::nullopt)});
+    }
+  }(this));
+}
+
+void Updater::reportLastSwap(std::optional<QString> problem, std::optional<QString> notice) {
+  lastSwapProblem_ = std::move(problem);
+  lastSwapNotice_ = std::move(notice);
 }
 
 void Updater::later() {
@@ -297,7 +300,7 @@ void Updater::clearInfoAndError() {
   set({.clearError = true, .clearInfo = true});
 }
 
-std::optional<QString> Updater::locationProblem() const {
+std::optional<QString> Updater::judgeLocation() const {
   return installLocationProblem(appPathFromExecutable(settings_.executablePath), settings_.identity.name,
                                 settings_.processId);
 }

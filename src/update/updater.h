@@ -44,8 +44,10 @@ class Updater : public QObject, public UpdateSignalSink {
 public:
   // The manifest is read into memory; anything longer is refused as soon as it is seen.
   static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+  // How often the download's progress is shown, at most.
+  static constexpr int kProgressPerSecond = 10;
   static constexpr HttpLimits kManifestLimits{std::chrono::seconds(10), std::chrono::seconds(15),
-                                              std::chrono::seconds(15)};
+                                              std::chrono::seconds(15), std::chrono::seconds(60)};
 
   struct Settings {
     AppIdentity identity;
@@ -87,8 +89,13 @@ public:
   void later();
   void quit();
   void clearInfoAndError();
-  // Why this copy cannot replace itself, or none; worked out on every call.
-  std::optional<QString> locationProblem() const;
+  // Why this copy cannot replace itself, or none. Judged once per decision (the probe writes a
+  // file beside the app) and again when an installation starts.
+  const std::optional<QString> &locationProblem() const { return locationProblem_; }
+
+  // Shows what the start found of the last update (a swap cut short, a log that could not be
+  // written) once the launch check has had its say.
+  void reportLastSwap(std::optional<QString> problem, std::optional<QString> notice);
 
   UpdatePhase phase() const { return phase_; }
   // 0 to 1 while downloading; none otherwise.
@@ -118,6 +125,7 @@ private:
   void set(Change change);
   void failCheck(const QString &message, bool interactive);
   void startLaunchCheck();
+  std::optional<QString> judgeLocation() const;
 
   Settings settings_;
   Services services_;
@@ -134,6 +142,10 @@ private:
   std::optional<QString> refusal_;
   QSet<qint64> seenBuilds_;
   bool checking_ = false;
+  std::optional<QString> locationProblem_;
+  // What the start found of the last update, shown after the launch check.
+  std::optional<QString> lastSwapProblem_;
+  std::optional<QString> lastSwapNotice_;
 };
 
 } // namespace norvale

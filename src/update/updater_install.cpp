@@ -6,6 +6,7 @@
 #include "update/install_location.h"
 #include "update/installer.h"
 #include "update/qt_https_fetcher.h"
+#include "update/swap_journal.h"
 #include "update/update_log.h"
 
 #include "norvale/build_settings.h"
@@ -57,8 +58,14 @@ Updater &Updater::install() {
                                                          processId);
                     },
                     quitApplicationNow};
+  // A swap that was cut short is settled before anything else looks at the app's folder.
+  const SwapReport lastSwap = SwapJournal::recover(updateDirectory, identity.name);
   auto updater = std::make_shared<Updater>(std::move(settings), std::move(services));
   setInstalled(updater);
+  if (const std::optional<QString> message = lastSwap.message(identity.name)) {
+    const bool completed = lastSwap.outcome == SwapReport::Outcome::completed;
+    updater->reportLastSwap(completed ? std::nullopt : message, completed ? message : std::nullopt);
+  }
   updater->startLaunchCheck();
   return *updater;
 }

@@ -4,8 +4,13 @@
 #include "update/install_location.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace norvale;
 
@@ -57,6 +62,64 @@ private Q_SLOTS:
     // The probe is gone again.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+  }
+
+  // Another account that can change the bundle or its folder could put its own app where the
+  // swap renames ours.
+  void aPlaceOthersCanChangeIsRefused_data() {
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<int>("extraMode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("only the owner") << "folder" << 0 << false;
+    QTest::newRow("folder world-writable") << "folder" << int(S_IWOTH) << true;
+    QTest::newRow("folder world-writable and sticky") << "folder" << int(S_IWOTH | S_ISVTX) << true;
+    QTest::newRow("bundle world-writable") << "bundle" << int(S_IWOTH) << true;
+    QTest::newRow("folder writable by a shared group") << "folder" << int(S_IWGRP) << true;
+  }
+  void aPlaceOthersCanChangeIsRefused() {
+    QFETCH(QString, changed);
+    QFETCH(int, extraMode);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Apps");
+    const QString app = folder + QStringLiteral("/Norvale.app");
+    QVERIFY(QDir().mkpath(app));
+    const QString target = changed == QStringLiteral("folder") ? folder : app;
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), S_IRWXU | extraMode), 0);
+    if (extraMode & S_IWGRP) {
+      // The group of a temporary folder is the user's; a group of their own with no one else in it
+      // is no other account, so this row needs a group that someone else may hold.
+      const struct group *shared = ::getgrnam("users");
+      if (!shared || ::chown(QFile::encodeName(target).constData(), -1, shared->gr_gid) != 0) {
+        QSKIP("this account cannot give the folder a shared group");
+      }
+    }
+    const std::optional<QString> problem = norvale::installLocationProblem(app, QStringLiteral("Norvale"), 7);
+    const std::optional<QString> expected =
+        refused ? std::optional<QString>(
+                      QStringLiteral("Norvale cannot update itself here: other accounts can "
+                                     "change ") +
+                      target + QStringLiteral(". Move Norvale to a folder that only you can change."))
+                : std::nullopt;
+    QCOMPARE(problem, expected);
+  }
+
+  // A link planted where the probe writes must not lead it to truncate another file of the user's.
+  void aPlantedProbeLinkIsNotFollowed() {
+    QTemporaryDir dir;
+    const QString precious = dir.path() + QStringLiteral("/precious");
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    const QString folder = dir.path() + QStringLiteral("/Apps");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(precious, folder + QStringLiteral("/.morvel-update-probe-7")));
+    QCOMPARE(norvale::installLocationProblem(folder + QStringLiteral("/Norvale.app"),
+                                             QStringLiteral("Norvale"), 7),
+             std::nullopt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
   }
 
   void updateDirFollowsTheDataFolder_data() {

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace norvale;
 
@@ -34,6 +35,7 @@ using test::writeFile;
 
 QByteArray infoPlist(const QString &bundleId, const QString &build) {
   return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "\t<key>CFBundleExecutable</key>\n\t<string>Norvale</string>\n"
                          "\t<key>CFBundleIdentifier</key>\n\t<string>") +
           bundleId + QStringLiteral("</string>\n\t<key>CFBundleVersion</key>\n\t<string>") + build +
           QStringLiteral("</string>\n</dict>\n</plist>\n"))
@@ -81,7 +83,7 @@ class InstallerTest : public QObject {
                        const QString &build = QStringLiteral("12"), bool sign = true) {
       const QString bundle = source + QLatin1Char('/') + relative;
       writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(bundleId, build));
-      writeFile(bundle + QStringLiteral("/Contents/MacOS/Norvale"), "new app");
+      writeFile(bundle + QStringLiteral("/Contents/MacOS/Norvale"), "new app", true);
       writeFile(bundle + QStringLiteral("/Contents/Frameworks/libApp.so"), "library");
       if (sign) {
         release::signBundle(bundle, bundleKey, QStringLiteral("bundle-1"));
@@ -89,10 +91,12 @@ class InstallerTest : public QObject {
       return bundle;
     }
 
-    // Zips everything under source/, renaming entries with a bsdtar substitution when given.
-    QString zipSource(const QString &substitution = QString()) {
+    // Archives everything under source/ (as a zip unless another format is given), renaming entries
+    // with a bsdtar substitution when given.
+    QString zipSource(const QString &substitution = QString(),
+                      const QString &format = QStringLiteral("zip")) {
       const QString zip = dir.path() + QStringLiteral("/release.zip");
-      QStringList arguments{QStringLiteral("-cf"), zip, QStringLiteral("--format"), QStringLiteral("zip")};
+      QStringList arguments{QStringLiteral("-cf"), zip, QStringLiteral("--format"), format};
       if (!substitution.isEmpty()) {
         arguments << QStringLiteral("-s") << substitution;
       }
@@ -209,18 +213,28 @@ private Q_SLOTS:
         << 9 << "The update failed its signature check: a sealed file was modified: Contents/MacOS/Norvale";
     QTest::newRow("file added after signing") << 10
                                               << "The update failed its signature check: a file was added "
-                                                 "that is not sealed: Contents/Resources/extra";
+                                                 "that is not sealed: Contents/Frameworks/extra";
     QTest::newRow("signed by another key")
         << 11 << "The update failed its signature check: the bundle signature is not valid";
     QTest::newRow("a link in the bundle") << 12
-                                          << "The update failed its signature check: the bundle holds a link "
-                                             "or special file: Contents/Resources/passwd";
+                                          << "The update could not be unpacked: the archive holds a link: "
+                                             "Norvale.app/Contents/Resources/passwd";
+    QTest::newRow("a tar archive") << 13 << "The update could not be unpacked: not a zip archive";
+    QTest::newRow("executable without its bit") << 14
+                                                << "The update failed its signature check: a sealed file "
+                                                   "lost its executable bit: Contents/MacOS/Norvale";
+    QTest::newRow("a folder added after signing")
+        << 15
+        << "The update failed its signature check: a folder was added that is not sealed: Contents/PlugIns";
+    QTest::newRow("unpacks far beyond its size")
+        << 16 << "The update could not be unpacked: the archive unpacks to more than ";
   }
   void unpackAndCheck() {
     QFETCH(int, layout);
     QFETCH(QString, message);
     Rig rig;
     QString substitution;
+    QString format = QStringLiteral("zip");
     QString entryBundleId = QStringLiteral("com.morvel.norvale");
     const QString app = QStringLiteral("Norvale.app");
     switch (layout) {
@@ -264,7 +278,7 @@ private Q_SLOTS:
       writeFile(rig.makeBundle(app) + QStringLiteral("/Contents/MacOS/Norvale"), "new apq");
       break;
     case 10:
-      writeFile(rig.makeBundle(app) + QStringLiteral("/Contents/Resources/extra"), "x");
+      writeFile(rig.makeBundle(app) + QStringLiteral("/Contents/Frameworks/extra"), "x");
       break;
     case 11: {
       const QString bundle =
@@ -278,10 +292,62 @@ private Q_SLOTS:
       QFile::link(QStringLiteral("/etc/passwd"), bundle + QStringLiteral("/Contents/Resources/passwd"));
       break;
     }
+    case 13:
+      rig.makeBundle(app);
+      format = QStringLiteral("ustar");
+      break;
+    case 14:
+      QVERIFY(QFile::setPermissions(rig.makeBundle(app) + QStringLiteral("/Contents/MacOS/Norvale"),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+      break;
+    case 15:
+      QVERIFY(QDir().mkpath(rig.makeBundle(app) + QStringLiteral("/Contents/PlugIns")));
+      break;
+    case 16: {
+      const QString bundle =
+          rig.makeBundle(app, QStringLiteral("com.morvel.norvale"), QStringLiteral("12"), false);
+      writeFile(bundle + QStringLiteral("/Contents/Resources/zeros"), QByteArray(2 * 1024 * 1024, '\0'));
+      release::signBundle(bundle, rig.bundleKey, QStringLiteral("bundle-1"));
+      break;
     }
-    QCOMPARE(rig.unpackAndCheck(rig.zipSource(substitution), entryBundleId), message);
+    }
+    const QString zip = rig.zipSource(substitution, format);
+    if (layout == 16) {
+      message += QString::number(LinuxInstallerTools::maxUnpackedBytes(QFileInfo(zip).size())) +
+                 QStringLiteral(" bytes");
+    }
+    QCOMPARE(rig.unpackAndCheck(zip, entryBundleId), message);
     if (layout == 3) {
       QVERIFY(!QFileInfo::exists(rig.dir.path() + QStringLiteral("/update/Norvale.app")));
+    }
+  }
+
+  // The Info.plist is read before the signature is checked: what sits there must be a file of
+  // the bundle, or the check refuses it without reading (a FIFO would freeze the app).
+  void anInfoPlistThatIsNoFileIsRefusedUnread_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a FIFO") << true;
+    QTest::newRow("a link to a file elsewhere") << false;
+  }
+  void anInfoPlistThatIsNoFileIsRefusedUnread() {
+    QFETCH(bool, fifo);
+    Rig rig;
+    const QString bundle = rig.makeBundle(QStringLiteral("Norvale.app"));
+    const QString plist = bundle + QStringLiteral("/Contents/Info.plist");
+    const QString elsewhere = rig.dir.path() + QStringLiteral("/elsewhere.plist");
+    QFile::rename(plist, elsewhere);
+    if (fifo) {
+      QCOMPARE(::mkfifo(QFile::encodeName(plist).constData(), 0600), 0);
+    } else {
+      QVERIFY(QFile::link(elsewhere, plist));
+    }
+    AppEntry entry;
+    entry.bundleId = QStringLiteral("com.morvel.norvale");
+    try {
+      test::await(rig.installer.check(bundle, entry, releaseOf(QByteArray("zip"))));
+      QFAIL("the bundle was accepted");
+    } catch (const UpdateException &refused) {
+      QCOMPARE(refused.message(), QStringLiteral("The update has no CFBundleIdentifier."));
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QtGlobal>
+
 #include <chrono>
 
 namespace norvale::test {
@@ -35,10 +37,21 @@ void LocalHttpsStore::get(const std::string &path, Handler handler) {
 }
 
 QString LocalHttpsStore::start() {
+  // A store that cannot listen must stop the test at once, not leave it waiting for a server.
+  if (!server_->is_valid()) {
+    qFatal("the local HTTPS store cannot load its certificate");
+  }
   const int port = server_->bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    qFatal("the local HTTPS store cannot bind to 127.0.0.1");
+  }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() does nothing to a server that is not running yet, which would then accept forever.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!server_->is_running()) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      qFatal("the local HTTPS store did not start listening");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return QStringLiteral("https://127.0.0.1:") + QString::number(port);
@@ -71,6 +84,22 @@ LocalHttpsStore::Handler LocalHttpsStore::endless() {
                                               if (!sink.write(block.data(), block.size())) {
                                                 return false;
                                               }
+                                            }
+                                            sink.done();
+                                            return true;
+                                          });
+  };
+}
+
+LocalHttpsStore::Handler LocalHttpsStore::drip(std::chrono::milliseconds every) {
+  return [this, every](const httplib::Request &, httplib::Response &response) {
+    response.set_chunked_content_provider("application/octet-stream",
+                                          [this, every](size_t, httplib::DataSink &sink) {
+                                            while (!released_ && sink.is_writable()) {
+                                              if (!sink.write("x", 1)) {
+                                                return false;
+                                              }
+                                              std::this_thread::sleep_for(every);
                                             }
                                             sink.done();
                                             return true;

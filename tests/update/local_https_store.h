@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ public:
 
   void get(const std::string &path, Handler handler);
   // Starts listening on an ephemeral port; returns the base address "https://127.0.0.1:PORT".
+  // Ends the test process when the store cannot listen.
   QString start();
 
   // Handlers that wait (stall) poll this and return once it is set (the store sets it on stop).
@@ -40,6 +42,9 @@ public:
   Handler stallBeforeHeaders();
   // A handler that sends data without end until the client goes away or the store stops.
   Handler endless();
+  // A handler that sends one byte after another, `every` apart, without end: each wait stays
+  // within any limit between chunks.
+  Handler drip(std::chrono::milliseconds every);
 
 private:
   std::unique_ptr<httplib::SSLServer> server_;

@@ -1,6 +1,6 @@
 #include "file_io.h"
 
-#include "update/regular_file.h"
+#include "platform/regular_file.h"
 
 #include <cstdio>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "update/manifest_exception.h"
 #include "update/manifest_messages.h"
 #include "update/manifest_verifier.h"
-#include "update/regular_file.h"
+#include "platform/regular_file.h"
 #include "update/seq_store.h"
 #include "update/strict_base64.h"
 

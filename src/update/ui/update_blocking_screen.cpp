@@ -17,19 +17,10 @@ namespace {
 
 constexpr int kNotesMaxHeight = 140;
 
-QLabel *makeLabel(const char *key, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  if (key) {
-    label->setObjectName(QLatin1String(key));
-  }
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
-}
-
 } // namespace
 
 UpdateBlockingScreen::UpdateBlockingScreen(Updater &updater, QWidget *parent)
-    : QWidget(parent), updater_(updater), palette_(UpdatePalette::forWidget(this)) {
+    : QWidget(parent), updater_(&updater), palette_(UpdatePalette::forWidget(this)) {
   setObjectName(QStringLiteral("update-required"));
   setAccessibleName(QStringLiteral("Update required"));
 
@@ -47,15 +38,15 @@ UpdateBlockingScreen::UpdateBlockingScreen(Updater &updater, QWidget *parent)
   auto *column = new QVBoxLayout(columnWidget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  title_ = makeLabel(nullptr, columnWidget);
-  version_ = makeLabel(nullptr, columnWidget);
-  reason_ = makeLabel("update-reason", columnWidget);
-  releaseTitle_ = makeLabel("update-release", columnWidget);
+  title_ = makeUpdateLabel(columnWidget);
+  version_ = makeUpdateLabel(columnWidget);
+  reason_ = makeUpdateLabel(columnWidget, "update-reason");
+  releaseTitle_ = makeUpdateLabel(columnWidget, "update-release");
   notes_ = new ReleaseNotesView(kNotesMaxHeight, kColumnWidth, columnWidget);
-  looking_ = makeLabel("update-looking", columnWidget);
-  location_ = makeLabel("update-location", columnWidget);
-  error_ = makeLabel("update-error", columnWidget);
-  progress_ = makeLabel("update-progress", columnWidget);
+  looking_ = makeUpdateLabel(columnWidget, "update-looking");
+  location_ = makeUpdateLabel(columnWidget, "update-location");
+  error_ = makeUpdateLabel(columnWidget, "update-error");
+  progress_ = makeUpdateLabel(columnWidget, "update-progress");
   for (QWidget *widget : {static_cast<QWidget *>(title_), static_cast<QWidget *>(version_),
                           static_cast<QWidget *>(reason_), static_cast<QWidget *>(releaseTitle_),
                           static_cast<QWidget *>(notes_), static_cast<QWidget *>(looking_),
@@ -79,29 +70,67 @@ UpdateBlockingScreen::UpdateBlockingScreen(Updater &updater, QWidget *parent)
   column->addWidget(buttons_);
   column->addWidget(progress_);
 
-  connect(updateNow_, &QAbstractButton::clicked, this, [this] { startUpdateTask(updater_.installNow()); });
-  connect(retry_, &QAbstractButton::clicked, this, [this] { startUpdateTask(updater_.checkNow()); });
-  connect(quit_, &QAbstractButton::clicked, this, [this] { updater_.quit(); });
+  connect(updateNow_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      startUpdateTask(updater_->installNow());
+    }
+  });
+  connect(retry_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      startUpdateTask(updater_->checkNow());
+    }
+  });
+  connect(quit_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      updater_->quit();
+    }
+  });
+  restyle();
   refresh();
 }
 
-void UpdateBlockingScreen::refresh() {
+void UpdateBlockingScreen::restyle() {
   palette_ = UpdatePalette::forWidget(parentWidget() ? parentWidget() : this);
-  const UpdateDecision &decision = updater_.decision();
-  const AppIdentity &identity = updater_.identity();
-  const bool idle = updater_.phase() == UpdatePhase::idle;
-  const std::optional<QString> problem = updater_.locationProblem();
+  styleUpdateLabel(title_, palette_.text, updateFont(22, QFont::DemiBold));
+  styleUpdateLabel(version_, palette_.text, updateFont(14));
+  styleUpdateLabel(reason_, palette_.secondaryText, updateFont(14));
+  styleUpdateLabel(releaseTitle_, palette_.text, updateFont(13, QFont::DemiBold));
+  styleUpdateLabel(looking_, palette_.secondaryText, updateFont());
+  styleUpdateLabel(location_, palette_.danger, updateFont());
+  styleUpdateLabel(error_, palette_.danger, updateFont());
+  styleUpdateLabel(progress_, palette_.secondaryText, updateFont());
+  for (UpdateButton *button : {updateNow_, retry_, quit_}) {
+    button->setUpdatePalette(palette_);
+  }
+  update();
+}
+
+void UpdateBlockingScreen::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    restyle();
+    if (updater_) {
+      refresh(); // the notes take their colours as they are shown
+    }
+  }
+}
+
+void UpdateBlockingScreen::refresh() {
+  if (!updater_) {
+    return;
+  }
+  const Updater &updater = *updater_;
+  const UpdateDecision &decision = updater.decision();
+  const AppIdentity &identity = updater.identity();
+  const bool idle = updater.phase() == UpdatePhase::idle;
+  const std::optional<QString> &problem = updater.locationProblem();
   const bool hasRelease = decision.release.has_value();
 
-  styleUpdateLabel(title_, palette_.text, updateFont(22, QFont::DemiBold));
   title_->setText(update_texts::updateRequired());
-  styleUpdateLabel(version_, palette_.text, updateFont(14));
   version_->setText(update_texts::noLongerUsable(identity.name, identity.label()));
-  styleUpdateLabel(reason_, palette_.secondaryText, updateFont(14));
   reason_->setText(decision.reason);
 
   const bool showRelease = hasRelease && !decision.release->notes.isEmpty();
-  styleUpdateLabel(releaseTitle_, palette_.text, updateFont(13, QFont::DemiBold));
   releaseTitle_->setText(showRelease ? update_texts::releaseTitle(identity.name, decision.release->version)
                                      : QString());
   releaseTitle_->setVisible(showRelease);
@@ -111,24 +140,18 @@ void UpdateBlockingScreen::refresh() {
     notes_->hide();
   }
 
-  styleUpdateLabel(looking_, palette_.secondaryText, updateFont());
-  looking_->setText(updater_.error() ? update_texts::releaseNotInStore() : update_texts::lookingForRelease());
+  looking_->setText(updater.error() ? update_texts::releaseNotInStore() : update_texts::lookingForRelease());
   looking_->setVisible(!hasRelease && idle);
-  styleUpdateLabel(location_, palette_.danger, updateFont());
   location_->setText(problem.value_or(QString()));
   location_->setVisible(problem.has_value());
-  styleUpdateLabel(error_, palette_.danger, updateFont());
-  error_->setText(updater_.error().value_or(QString()));
-  error_->setVisible(updater_.error().has_value());
+  error_->setText(updater.error().value_or(QString()));
+  error_->setVisible(updater.error().has_value());
 
-  for (UpdateButton *button : {updateNow_, retry_, quit_}) {
-    button->setUpdatePalette(palette_);
-  }
-  buttons_->setVisible(idle);
+  // Quit stays in every phase: a check or download that hangs must never hold the person here.
+  updateNow_->setVisible(idle);
   updateNow_->setEnabled(hasRelease && !problem);
-  retry_->setVisible(!hasRelease);
-  styleUpdateLabel(progress_, palette_.secondaryText, updateFont());
-  progress_->setText(update_texts::progressLine(updater_.phase(), updater_.progress()));
+  retry_->setVisible(idle && (!hasRelease || updater.error().has_value()));
+  progress_->setText(update_texts::progressLine(updater.phase(), updater.progress()));
   progress_->setVisible(!idle);
   update();
 }

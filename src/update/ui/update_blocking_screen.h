@@ -2,6 +2,7 @@
 
 #include "update/ui/update_palette.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +14,8 @@ class UpdateButton;
 class ReleaseNotesView;
 
 // Covers the whole window while the running build may no longer be used: says why, offers the
-// release when there is one (else a new check) and a way out. The app behind it gets no pointer
+// release when there is one (else a new check, and again after any failure) and, in every phase,
+// a way out. The app behind it gets no pointer
 // input; the host also keeps the keyboard away from it.
 class UpdateBlockingScreen : public QWidget {
   Q_OBJECT
@@ -29,9 +31,13 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
-  Updater &updater_;
+  // Colours and fonts, set once and again when the platform's look changes.
+  void restyle();
+
+  QPointer<Updater> updater_;
   UpdatePalette palette_;
   QLabel *title_;
   QLabel *version_;

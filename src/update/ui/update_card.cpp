@@ -23,17 +23,10 @@ bool offering(const Updater &updater) {
          updater.decision().release;
 }
 
-QLabel *makeLabel(const char *key, QWidget *parent) {
-  auto *label = new QLabel(parent);
-  label->setObjectName(QLatin1String(key));
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
-}
-
 } // namespace
 
 UpdateCard::UpdateCard(Updater &updater, QWidget *parent)
-    : QWidget(parent), updater_(updater), palette_(UpdatePalette::forWidget(this)) {
+    : QWidget(parent), updater_(&updater), palette_(UpdatePalette::forWidget(this)) {
   setObjectName(QStringLiteral("update-card"));
   setAccessibleName(QStringLiteral("Software update"));
   setFixedWidth(kWidth);
@@ -42,12 +35,12 @@ UpdateCard::UpdateCard(Updater &updater, QWidget *parent)
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(8);
-  title_ = makeLabel("update-title", this);
+  title_ = makeUpdateLabel(this, "update-title");
   notes_ = new ReleaseNotesView(kNotesMaxHeight, kWidth - 2 * kPadding, this);
-  location_ = makeLabel("update-location", this);
-  info_ = makeLabel("update-info", this);
-  error_ = makeLabel("update-error", this);
-  progress_ = makeLabel("update-progress", this);
+  location_ = makeUpdateLabel(this, "update-location");
+  info_ = makeUpdateLabel(this, "update-info");
+  error_ = makeUpdateLabel(this, "update-error");
+  progress_ = makeUpdateLabel(this, "update-progress");
   for (QWidget *widget :
        {static_cast<QWidget *>(title_), static_cast<QWidget *>(notes_), static_cast<QWidget *>(location_),
         static_cast<QWidget *>(info_), static_cast<QWidget *>(error_)}) {
@@ -70,9 +63,22 @@ UpdateCard::UpdateCard(Updater &updater, QWidget *parent)
   column->addWidget(buttons_);
   column->addWidget(progress_);
 
-  connect(later_, &QAbstractButton::clicked, this, [this] { updater_.later(); });
-  connect(updateNow_, &QAbstractButton::clicked, this, [this] { startUpdateTask(updater_.installNow()); });
-  connect(ok_, &QAbstractButton::clicked, this, [this] { updater_.clearInfoAndError(); });
+  connect(later_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      updater_->later();
+    }
+  });
+  connect(updateNow_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      startUpdateTask(updater_->installNow());
+    }
+  });
+  connect(ok_, &QAbstractButton::clicked, this, [this] {
+    if (updater_) {
+      updater_->clearInfoAndError();
+    }
+  });
+  restyle();
   refresh();
 }
 
@@ -85,16 +91,40 @@ bool UpdateCard::wanted(const Updater &updater) {
          (updater.error() && updater.phase() == UpdatePhase::idle);
 }
 
-void UpdateCard::refresh() {
+void UpdateCard::restyle() {
   palette_ = UpdatePalette::forWidget(parentWidget() ? parentWidget() : this);
-  const bool offers = offering(updater_);
-  const bool idle = updater_.phase() == UpdatePhase::idle;
-  const AppIdentity &identity = updater_.identity();
-  const std::optional<Release> &release = updater_.decision().release;
-  // Asked only while offering: it writes a probe file beside the app.
-  const std::optional<QString> problem = offers ? updater_.locationProblem() : std::nullopt;
-
   styleUpdateLabel(title_, palette_.text, updateFont(14, QFont::DemiBold));
+  styleUpdateLabel(location_, palette_.danger, updateFont());
+  styleUpdateLabel(info_, palette_.text, updateFont());
+  styleUpdateLabel(error_, palette_.danger, updateFont());
+  styleUpdateLabel(progress_, palette_.secondaryText, updateFont());
+  for (UpdateButton *button : {later_, updateNow_, ok_}) {
+    button->setUpdatePalette(palette_);
+  }
+  update();
+}
+
+void UpdateCard::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    restyle();
+    if (updater_) {
+      refresh(); // the notes take their colours as they are shown
+    }
+  }
+}
+
+void UpdateCard::refresh() {
+  if (!updater_) {
+    return;
+  }
+  const Updater &updater = *updater_;
+  const bool offers = offering(updater);
+  const bool idle = updater.phase() == UpdatePhase::idle;
+  const AppIdentity &identity = updater.identity();
+  const std::optional<Release> &release = updater.decision().release;
+  const std::optional<QString> problem = offers ? updater.locationProblem() : std::nullopt;
+
   title_->setText(update_texts::available(identity.name,
                                           release ? std::optional<QString>(release->version) : std::nullopt));
   title_->setVisible(offers);
@@ -103,27 +133,20 @@ void UpdateCard::refresh() {
   } else {
     notes_->hide();
   }
-  styleUpdateLabel(location_, palette_.danger, updateFont());
   location_->setText(problem.value_or(QString()));
   location_->setVisible(problem.has_value());
 
-  styleUpdateLabel(info_, palette_.text, updateFont());
-  info_->setText(updater_.info().value_or(QString()));
-  info_->setVisible(!offers && updater_.info().has_value());
-  styleUpdateLabel(error_, palette_.danger, updateFont());
-  error_->setText(updater_.error().value_or(QString()));
-  error_->setVisible(updater_.error().has_value());
+  info_->setText(updater.info().value_or(QString()));
+  info_->setVisible(!offers && updater.info().has_value());
+  error_->setText(updater.error().value_or(QString()));
+  error_->setVisible(updater.error().has_value());
 
-  for (UpdateButton *button : {later_, updateNow_, ok_}) {
-    button->setUpdatePalette(palette_);
-  }
   buttons_->setVisible(idle);
   later_->setVisible(offers);
   updateNow_->setVisible(offers);
   updateNow_->setEnabled(!problem);
   ok_->setVisible(!offers);
-  styleUpdateLabel(progress_, palette_.secondaryText, updateFont());
-  progress_->setText(update_texts::progressLine(updater_.phase(), updater_.progress()));
+  progress_->setText(update_texts::progressLine(updater.phase(), updater.progress()));
   progress_->setVisible(!idle);
 
   adjustSize();

@@ -2,6 +2,7 @@
 
 #include "update/ui/update_palette.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -31,9 +32,13 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
-  Updater &updater_;
+  // Colours and fonts, set once and again when the platform's look changes.
+  void restyle();
+
+  QPointer<Updater> updater_;
   UpdatePalette palette_;
   QLabel *title_;
   ReleaseNotesView *notes_;

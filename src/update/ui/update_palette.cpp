@@ -42,4 +42,13 @@ void styleUpdateLabel(QLabel *label, const QColor &color, const QFont &font) {
   label->setPalette(palette);
 }
 
+QLabel *makeUpdateLabel(QWidget *parent, const char *key) {
+  auto *label = new QLabel(parent);
+  if (key) {
+    label->setObjectName(QLatin1String(key));
+  }
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
 } // namespace norvale

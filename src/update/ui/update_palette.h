@@ -32,4 +32,8 @@ QFont updateFont(qreal points = 13, QFont::Weight weight = QFont::Normal);
 // Makes a label that shows outside text as plain text, wrapped, in one colour.
 void styleUpdateLabel(QLabel *label, const QColor &color, const QFont &font);
 
+// A label of the update screens whose text can be selected and copied; key names it for tests
+// and tools (none: no name).
+QLabel *makeUpdateLabel(QWidget *parent, const char *key = nullptr);
+
 } // namespace norvale

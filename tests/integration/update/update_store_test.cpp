@@ -31,7 +31,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr HttpLimits kShortLimits{5s, 500ms, 500ms};
+// Only the rows about waits shorten them; every other row runs with the limits of the app.
+constexpr HttpLimits kAppManifestLimits = Updater::kManifestLimits;
+constexpr HttpLimits kAppDownloadLimits = Installer::kDownloadLimits;
+// A stall is caught by the limit between chunks.
+constexpr HttpLimits kStallLimits{5s, 500ms, 500ms};
+// A store that drips a byte every 100 ms never passes the limit between chunks; only the overall
+// deadline ends it.
+constexpr HttpLimits kDripLimits{5s, 500ms, 500ms, 1500ms};
+constexpr auto kDripEvery = 100ms;
 
 using test::build10;
 
@@ -109,7 +117,8 @@ class UpdateStoreTest : public QObject {
                                store + QStringLiteral("/norvale-11.zip"), zipUrl, keyFile));
     }
 
-    Updater &makeUpdater(const QString &manifestUrl) {
+    Updater &makeUpdater(const QString &manifestUrl, HttpLimits manifestLimits = kAppManifestLimits,
+                         HttpLimits downloadLimits = kAppDownloadLimits) {
       QFile ca(kPkiDir + QStringLiteral("/ca.crt"));
       ca.open(QIODevice::ReadOnly);
       auto fetcher = std::make_shared<QtHttpsFetcher>(HttpsTrust{QSslCertificate::fromData(ca.readAll()),
@@ -125,12 +134,12 @@ class UpdateStoreTest : public QObject {
                                  ManifestVerifier::builtInKeys(),
                                  installed + QStringLiteral("/Contents/MacOS/Norvale"),
                                  appProcess,
-                                 kShortLimits};
+                                 manifestLimits};
       Updater::Services services{fetcher,
-                                 [this, fetcher, tools, appProcess] {
+                                 [this, fetcher, tools, appProcess, downloadLimits] {
                                    auto installer = std::make_unique<Installer>(build10(), updateDir, fetcher,
                                                                                 tools, appProcess);
-                                   installer->setDownloadLimits(kShortLimits);
+                                   installer->setDownloadLimits(downloadLimits, 0ms);
                                    return installer;
                                  },
                                  [this] { app.kill(); }};
@@ -181,6 +190,8 @@ private Q_SLOTS:
     QTest::newRow("endless archive") << 4 << "The download is larger than announced; it was stopped.";
     QTest::newRow("stalled manifest") << 5 << "The update store did not answer in time.";
     QTest::newRow("stalled archive") << 6 << "The update server did not answer in time.";
+    QTest::newRow("manifest a byte at a time") << 7 << "The update store did not answer in time.";
+    QTest::newRow("archive a byte at a time") << 8 << "The update server did not answer in time.";
   }
   void hostileStoresChangeNothing() {
     QFETCH(int, scenario);
@@ -190,6 +201,7 @@ private Q_SLOTS:
     LocalHttpsStore hostile(kPkiDir);
     hostile.get("/endless", hostile.endless());
     hostile.get("/stall", hostile.stallAfterHeaders());
+    hostile.get("/drip", hostile.drip(kDripEvery));
     const QString hostileBase = hostile.start();
     const QString zipUrl = served.base() + QStringLiteral("/norvale-11.zip");
     QString manifestUrl = served.base() + QStringLiteral("/manifest.json");
@@ -224,8 +236,17 @@ private Q_SLOTS:
     case 6:
       rig.publish(QStringLiteral("manifest.json"), 5, hostileBase + QStringLiteral("/stall"));
       break;
+    case 7:
+      manifestUrl = hostileBase + QStringLiteral("/drip");
+      break;
+    case 8:
+      rig.publish(QStringLiteral("manifest.json"), 5, hostileBase + QStringLiteral("/drip"));
+      break;
     }
-    Updater &updater = rig.makeUpdater(manifestUrl);
+    const HttpLimits limits = scenario == 5 || scenario == 6   ? kStallLimits
+                              : scenario == 7 || scenario == 8 ? kDripLimits
+                                                               : kAppManifestLimits;
+    Updater &updater = rig.makeUpdater(manifestUrl, limits, scenario >= 5 ? limits : kAppDownloadLimits);
     await(updater.checkNow());
     if (scenario == 1) {
       // The store now answers with the older manifest it once replaced.

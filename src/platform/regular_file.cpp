@@ -1,4 +1,4 @@
-#include "update/regular_file.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -22,9 +22,11 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 
 } // namespace
 
-QByteArray readRegularFile(const QString &path, qint64 readLimit) {
+QByteArray readRegularFile(const QString &path, qint64 readLimit, FinalLink finalLink) {
   // Not blocking on open: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int flags =
+      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (finalLink == FinalLink::refuse ? O_NOFOLLOW : 0);
+  const int fd = ::open(QFile::encodeName(path).constData(), flags);
   if (fd < 0) {
     fail(path, std::strerror(errno));
   }
