@@ -3,10 +3,10 @@
 #include "entry_summary.h"
 #include "file_io.h"
 
+#include "platform/regular_file.h"
 #include "update/manifest_exception.h"
 #include "update/manifest_messages.h"
 #include "update/manifest_verifier.h"
-#include "platform/regular_file.h"
 #include "update/seq_store.h"
 #include "update/strict_base64.h"
 
