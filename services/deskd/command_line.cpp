@@ -24,7 +24,7 @@ namespace {
 constexpr const char *kUsage = R"(usage:
   norvale-deskd serve --data DIR --pki DIR [--listen 127.0.0.1] [--desk-port 9700] [--identity-port 9500]
                       [--simulate [--seed N]] [--idle-timeout SECONDS] [--max-watches N]
-  norvale-deskd seed --data DIR
+  norvale-deskd seed --data DIR [--tickets 1250]
   norvale-deskd accounts --data DIR [--json]
   norvale-deskd totp USER --data DIR
   norvale-deskd token USER --data DIR [--count N]
@@ -126,8 +126,12 @@ int serveCommand(int argc, char **argv) {
 }
 
 int seedCommand(int argc, char **argv) {
-  const Arguments args = parse(argc, argv, {"data"}, {});
-  const auto accounts = seedDemo(DataDir(args.required("data")), Clock::now());
+  const Arguments args = parse(argc, argv, {"data", "tickets"}, {});
+  int tickets = kDemoTicketCount;
+  if (const auto count = args.optional("tickets")) {
+    tickets = static_cast<int>(integer(*count, "tickets", 0, kMaxDemoTicketCount));
+  }
+  const auto accounts = seedDemo(DataDir(args.required("data")), Clock::now(), tickets);
   std::cout << demoAccountsText(accounts);
   return 0;
 }

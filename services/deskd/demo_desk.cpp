@@ -149,8 +149,7 @@ const std::vector<DemoChannel> &demoChannels() {
   return channels;
 }
 
-DemoDesk makeDemoDesk(std::int64_t nowMicros, int ticketCount) {
-  DemoDesk desk;
+DemoDeskMaker::DemoDeskMaker(std::int64_t nowMicros) : nowMicros_(nowMicros), random_(20240611) {
   const std::array<std::array<const char *, 3>, 8> groups = {{
       {"first-line", "First line", "Triage of everything new"},
       {"playout", "Playout", "Channel playout, encoders and multiplexing"},
@@ -166,10 +165,14 @@ DemoDesk makeDemoDesk(std::int64_t nowMicros, int ticketCount) {
     group.set_id(g[0]);
     group.set_name(g[1]);
     group.set_help(g[2]);
-    desk.groups.push_back(std::move(group));
+    groups_.push_back(std::move(group));
   }
+}
 
-  std::mt19937 random(20240611);
+Ticket DemoDeskMaker::next() {
+  const std::int64_t nowMicros = nowMicros_;
+  std::mt19937 &random = random_;
+  const int n = made_++;
   auto pick = [&random](std::size_t size) {
     return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
   };
@@ -182,106 +185,111 @@ DemoDesk makeDemoDesk(std::int64_t nowMicros, int ticketCount) {
       TICKET_STATE_RESOLVED,    TICKET_STATE_RESOLVED,           TICKET_STATE_RESOLVED,
       TICKET_STATE_NOT_RESOLVED};
 
-  for (int n = 0; n < ticketCount; ++n) {
-    Ticket t;
-    t.set_id("T" + std::to_string(1001 + n));
-    const DemoTenant &tenant = tenants[pick(tenants.size())];
-    t.set_tenantid(tenant.id);
-    t.set_tenantname(tenant.name);
-    const double kind = std::uniform_real_distribution<double>(0, 1)(random);
-    t.set_topic(kind < 0.5    ? TICKET_TOPIC_CHANNEL
-                : kind < 0.85 ? TICKET_TOPIC_CONNECTION
-                              : TICKET_TOPIC_OTHER);
-    const bool doctor = t.topic() != TICKET_TOPIC_OTHER && chance(0.2);
-    t.set_source(doctor ? TICKET_SOURCE_DOCTOR : TICKET_SOURCE_TENANT);
-    t.set_openedby(doctor ? "" : kTenantPeople[pick(kTenantPeople.size())]);
-    std::string subject;
-    if (t.topic() == TICKET_TOPIC_CHANNEL) {
-      const DemoChannel &channel = channels[pick(channels.size())];
-      t.set_channelid(channel.id);
-      t.set_channelname(channel.name);
-      t.set_channelnumber(channel.number);
-      subject = std::string(kChannelProblems[pick(kChannelProblems.size())]) + " on " + channel.name;
-    } else if (t.topic() == TICKET_TOPIC_CONNECTION) {
-      subject = kConnectionProblems[pick(kConnectionProblems.size())];
-    } else {
-      subject = kOtherProblems[pick(kOtherProblems.size())];
-    }
-    // About one ticket in twelve belongs to an incident that several tenants feel at once.
-    if (t.topic() != TICKET_TOPIC_OTHER && chance(0.08)) {
-      const Incident &incident = kIncidents[pick(kIncidents.size())];
-      t.set_incidentkey(incident.key);
-      subject = incident.subject;
-      if (incident.channel[0] != '\0') {
-        for (const DemoChannel &channel : channels) {
-          if (channel.id == std::string(incident.channel)) {
-            t.set_topic(TICKET_TOPIC_CHANNEL);
-            t.set_channelid(channel.id);
-            t.set_channelname(channel.name);
-            t.set_channelnumber(channel.number);
-          }
+  Ticket t;
+  t.set_id("T" + std::to_string(1001 + n));
+  const DemoTenant &tenant = tenants[pick(tenants.size())];
+  t.set_tenantid(tenant.id);
+  t.set_tenantname(tenant.name);
+  const double kind = std::uniform_real_distribution<double>(0, 1)(random);
+  t.set_topic(kind < 0.5 ? TICKET_TOPIC_CHANNEL : kind < 0.85 ? TICKET_TOPIC_CONNECTION : TICKET_TOPIC_OTHER);
+  const bool doctor = t.topic() != TICKET_TOPIC_OTHER && chance(0.2);
+  t.set_source(doctor ? TICKET_SOURCE_DOCTOR : TICKET_SOURCE_TENANT);
+  t.set_openedby(doctor ? "" : kTenantPeople[pick(kTenantPeople.size())]);
+  std::string subject;
+  if (t.topic() == TICKET_TOPIC_CHANNEL) {
+    const DemoChannel &channel = channels[pick(channels.size())];
+    t.set_channelid(channel.id);
+    t.set_channelname(channel.name);
+    t.set_channelnumber(channel.number);
+    subject = std::string(kChannelProblems[pick(kChannelProblems.size())]) + " on " + channel.name;
+  } else if (t.topic() == TICKET_TOPIC_CONNECTION) {
+    subject = kConnectionProblems[pick(kConnectionProblems.size())];
+  } else {
+    subject = kOtherProblems[pick(kOtherProblems.size())];
+  }
+  // About one ticket in twelve belongs to an incident that several tenants feel at once.
+  if (t.topic() != TICKET_TOPIC_OTHER && chance(0.08)) {
+    const Incident &incident = kIncidents[pick(kIncidents.size())];
+    t.set_incidentkey(incident.key);
+    subject = incident.subject;
+    if (incident.channel[0] != '\0') {
+      for (const DemoChannel &channel : channels) {
+        if (channel.id == std::string(incident.channel)) {
+          t.set_topic(TICKET_TOPIC_CHANNEL);
+          t.set_channelid(channel.id);
+          t.set_channelname(channel.name);
+          t.set_channelnumber(channel.number);
         }
       }
     }
-    t.set_subject(subject);
-    t.set_description(doctor ? "Raised by monitoring: " + subject + ". Measurements attached to the alarm."
-                             : subject + ". " + kTenantNotes[pick(kTenantNotes.size())]);
-    const TicketState state = stateMix[pick(stateMix.size())];
-    t.set_state(state);
+  }
+  t.set_subject(subject);
+  t.set_description(doctor ? "Raised by monitoring: " + subject + ". Measurements attached to the alarm."
+                           : subject + ". " + kTenantNotes[pick(kTenantNotes.size())]);
+  const TicketState state = stateMix[pick(stateMix.size())];
+  t.set_state(state);
 
-    // Newer tickets are likelier to be open; older ones to be closed.
-    const bool open = state != TICKET_STATE_RESOLVED && state != TICKET_STATE_NOT_RESOLVED;
-    const std::int64_t age = open
-                                 ? std::uniform_int_distribution<std::int64_t>(10 * kMinute, 9 * kDay)(random)
-                                 : std::uniform_int_distribution<std::int64_t>(2 * kDay, kSpread)(random);
-    std::int64_t at = nowMicros - age;
-    setMicros(t.mutable_openedat(), at);
-    const std::string opener = doctor ? "Doctor" : t.openedby();
-    addEvent(t, at, opener, t.description(), TICKET_STATE_NEW, false);
-    auto later = [&](std::int64_t most) {
-      at = std::min(nowMicros - kMinute,
-                    at + std::uniform_int_distribution<std::int64_t>(5 * kMinute, most)(random));
-      return at;
-    };
-    const std::string staff = kStaff[pick(kStaff.size())];
-    if (state != TICKET_STATE_NEW) {
-      const Group &group = desk.groups[1 + pick(desk.groups.size() - 1)];
-      t.set_group(chance(0.03) ? desk.groups.back().id() : group.id());
-      addEvent(t, later(4 * kHour), staff,
-               "Routed to " + (group.name().empty() ? group.id() : group.name()) + ".",
-               TICKET_STATE_ACKNOWLEDGED, true);
-      if (chance(0.6)) {
-        t.set_assignee(kStaff[pick(kStaff.size())]);
-      }
-    } else if (chance(0.1)) {
-      t.set_group("first-line");
+  // Newer tickets are likelier to be open; older ones to be closed.
+  const bool open = state != TICKET_STATE_RESOLVED && state != TICKET_STATE_NOT_RESOLVED;
+  const std::int64_t age = open ? std::uniform_int_distribution<std::int64_t>(10 * kMinute, 9 * kDay)(random)
+                                : std::uniform_int_distribution<std::int64_t>(2 * kDay, kSpread)(random);
+  std::int64_t at = nowMicros - age;
+  setMicros(t.mutable_openedat(), at);
+  const std::string opener = doctor ? "Doctor" : t.openedby();
+  addEvent(t, at, opener, t.description(), TICKET_STATE_NEW, false);
+  auto later = [&](std::int64_t most) {
+    at = std::min(nowMicros - kMinute,
+                  at + std::uniform_int_distribution<std::int64_t>(5 * kMinute, most)(random));
+    return at;
+  };
+  const std::string staff = kStaff[pick(kStaff.size())];
+  if (state != TICKET_STATE_NEW) {
+    const Group &group = groups_[1 + pick(groups_.size() - 1)];
+    t.set_group(chance(0.03) ? groups_.back().id() : group.id());
+    addEvent(t, later(4 * kHour), staff,
+             "Routed to " + (group.name().empty() ? group.id() : group.name()) + ".",
+             TICKET_STATE_ACKNOWLEDGED, true);
+    if (chance(0.6)) {
+      t.set_assignee(kStaff[pick(kStaff.size())]);
     }
-    if (state == TICKET_STATE_IN_PROGRESS || state == TICKET_STATE_WAITING_FOR_TENANT || !open) {
-      addEvent(t, later(8 * kHour), staff, kInternalNotes[pick(kInternalNotes.size())],
-               TICKET_STATE_IN_PROGRESS, true);
-      if (chance(0.5)) {
-        addEvent(t, later(kDay), staff, "We are looking into it and will update you today.",
-                 TICKET_STATE_UNSPECIFIED, false);
-      }
-      if (chance(0.4)) {
-        addEvent(t, later(kDay), t.openedby().empty() ? "Tenant" : t.openedby(),
-                 kTenantNotes[pick(kTenantNotes.size())], TICKET_STATE_UNSPECIFIED, false);
-      }
+  } else if (chance(0.1)) {
+    t.set_group("first-line");
+  }
+  if (state == TICKET_STATE_IN_PROGRESS || state == TICKET_STATE_WAITING_FOR_TENANT || !open) {
+    addEvent(t, later(8 * kHour), staff, kInternalNotes[pick(kInternalNotes.size())],
+             TICKET_STATE_IN_PROGRESS, true);
+    if (chance(0.5)) {
+      addEvent(t, later(kDay), staff, "We are looking into it and will update you today.",
+               TICKET_STATE_UNSPECIFIED, false);
     }
-    if (state == TICKET_STATE_WAITING_FOR_TENANT) {
-      addEvent(t, later(kDay), staff, "Please send us the serial number of an affected box.",
-               TICKET_STATE_WAITING_FOR_TENANT, false);
+    if (chance(0.4)) {
+      addEvent(t, later(kDay), t.openedby().empty() ? "Tenant" : t.openedby(),
+               kTenantNotes[pick(kTenantNotes.size())], TICKET_STATE_UNSPECIFIED, false);
     }
-    if (!open) {
-      const std::string resolution = state == TICKET_STATE_RESOLVED ? kResolutions[pick(kResolutions.size())]
-                                                                    : kNotResolved[pick(kNotResolved.size())];
-      t.set_resolution(resolution);
-      addEvent(t, later(3 * kDay), staff, resolution, state, false);
-      setMicros(t.mutable_resolvedat(), at);
-    }
-    setMicros(t.mutable_updatedat(), at);
-    t.set_version(t.events_size());
-    desk.tickets.push_back(std::move(t));
+  }
+  if (state == TICKET_STATE_WAITING_FOR_TENANT) {
+    addEvent(t, later(kDay), staff, "Please send us the serial number of an affected box.",
+             TICKET_STATE_WAITING_FOR_TENANT, false);
+  }
+  if (!open) {
+    const std::string resolution = state == TICKET_STATE_RESOLVED ? kResolutions[pick(kResolutions.size())]
+                                                                  : kNotResolved[pick(kNotResolved.size())];
+    t.set_resolution(resolution);
+    addEvent(t, later(3 * kDay), staff, resolution, state, false);
+    setMicros(t.mutable_resolvedat(), at);
+  }
+  setMicros(t.mutable_updatedat(), at);
+  t.set_version(t.events_size());
+  return t;
+}
+
+DemoDesk makeDemoDesk(std::int64_t nowMicros, int ticketCount) {
+  DemoDeskMaker maker(nowMicros);
+  DemoDesk desk;
+  desk.groups = maker.groups();
+  desk.tickets.reserve(static_cast<std::size_t>(ticketCount));
+  for (int n = 0; n < ticketCount; ++n) {
+    desk.tickets.push_back(maker.next());
   }
   return desk;
 }

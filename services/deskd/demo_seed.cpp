@@ -100,7 +100,7 @@ void writePrivateFile(const std::filesystem::path &file, const std::string &cont
 
 } // namespace
 
-std::vector<DemoAccount> seedDemo(const DataDir &dir, TimePoint now) {
+std::vector<DemoAccount> seedDemo(const DataDir &dir, TimePoint now, int ticketCount) {
   dir.create();
   if (dir.isSeeded()) {
     throw std::runtime_error("the data folder already holds a demo desk");
@@ -112,8 +112,16 @@ std::vector<DemoAccount> seedDemo(const DataDir &dir, TimePoint now) {
     if (count.step() && count.integer(0) > 0) {
       throw std::runtime_error("the data folder already holds data");
     }
-    const DemoDesk desk = makeDemoDesk(toMicros(now), kDemoTicketCount);
-    TicketRepository::insertAll(db, desk.groups, desk.tickets);
+    DemoDeskMaker maker(toMicros(now));
+    int made = 0;
+    TicketRepository::insertAll(db, maker.groups(), [&](morvel::care::v1::Ticket &ticket) {
+      if (made == ticketCount) {
+        return false;
+      }
+      ticket = maker.next();
+      ++made;
+      return true;
+    });
   }
 
   AccountStore store(dir.database());

@@ -23,8 +23,12 @@ struct DemoAccount {
 // At least this many tickets, so that the app's first page of 1 000 is cut short.
 constexpr int kDemoTicketCount = 1250;
 
-// Creates the demo desk in an empty data folder; throws when the folder already holds one.
-std::vector<DemoAccount> seedDemo(const DataDir &dir, TimePoint now);
+// The largest desk `seed` makes.
+constexpr int kMaxDemoTicketCount = 1000000;
+
+// Creates the demo desk of `ticketCount` tickets in an empty data folder; throws when the folder
+// already holds one.
+std::vector<DemoAccount> seedDemo(const DataDir &dir, TimePoint now, int ticketCount = kDemoTicketCount);
 // The demo accounts of a seeded folder.
 std::vector<DemoAccount> readDemoAccounts(const DataDir &dir);
 std::string demoAccountsJson(const std::vector<DemoAccount> &accounts);

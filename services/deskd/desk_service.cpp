@@ -67,16 +67,14 @@ grpc::Status DeskService::admit(grpc::CallbackServerContext &context, Caller &ca
   return grpc::Status::OK;
 }
 
-template <class Request, class Response>
-void DeskService::serve(int method,
-                        grpc::Status (DeskService::*body)(const Caller &, const Request &, Response &)) {
+template <class Request, class Response, class Body> void DeskService::serveWith(int method, Body body) {
   MarkMethodRawCallback(method, UnaryCall<Request, Response>::handler([this, body](auto call) {
                           grpc::Status status;
                           try {
                             Caller caller;
                             status = admit(*call->context, caller);
                             if (status.ok()) {
-                              status = (this->*body)(caller, call->request, call->response);
+                              status = body(*call, caller);
                             }
                           } catch (const std::exception &error) {
                             std::cerr << "norvale-deskd: desk call failed: " << error.what() << std::endl;
@@ -84,6 +82,25 @@ void DeskService::serve(int method,
                           }
                           UnaryCall<Request, Response>::finish(std::move(call), status);
                         }));
+}
+
+template <class Request, class Response>
+void DeskService::serve(int method,
+                        grpc::Status (DeskService::*body)(const Caller &, const Request &, Response &)) {
+  serveWith<Request, Response>(method,
+                               [this, body](UnaryCall<Request, Response> &call, const Caller &caller) {
+                                 return (this->*body)(caller, call.request, call.response);
+                               });
+}
+
+template <class Request, class Response>
+void DeskService::serve(int method,
+                        grpc::Status (DeskService::*body)(grpc::CallbackServerContext &, const Caller &,
+                                                          const Request &, Response &)) {
+  serveWith<Request, Response>(method,
+                               [this, body](UnaryCall<Request, Response> &call, const Caller &caller) {
+                                 return (this->*body)(*call.context, caller, call.request, call.response);
+                               });
 }
 
 DeskService::DeskService(TokenStore &tokens, TicketRepository &tickets, WatchHub &hub, UpdateHints &hints)
@@ -113,7 +130,8 @@ grpc::Status DeskService::getDeskSession(const Caller &caller, const GetDeskSess
   return grpc::Status::OK;
 }
 
-grpc::Status DeskService::listTickets(const Caller &, const DeskListTicketsRequest &request,
+grpc::Status DeskService::listTickets(grpc::CallbackServerContext &context, const Caller &,
+                                      const DeskListTicketsRequest &request,
                                       DeskListTicketsResponse &response) {
   if (request.limit() < 0) {
     return invalid(messages::kBadLimit);
@@ -129,7 +147,10 @@ grpc::Status DeskService::listTickets(const Caller &, const DeskListTicketsReque
   }
   // An unset limit asks for a full page; more than a page is never sent at once.
   const int limit = request.limit() == 0 ? kMaxListLimit : std::min(request.limit(), kMaxListLimit);
-  tickets_.list(request, limit, response);
+  // A caller that gave up (a newer keystroke, a closed window) frees the work it no longer wants.
+  if (!tickets_.list(request, limit, response, [&context] { return context.IsCancelled(); })) {
+    return grpc::Status(grpc::StatusCode::CANCELLED, messages::kAbandoned);
+  }
   return grpc::Status::OK;
 }
 

@@ -26,10 +26,16 @@ private:
   // admits the caller, runs `body` and finishes the call with its status; failures become INTERNAL.
   template <class Request, class Response>
   void serve(int method, grpc::Status (DeskService::*body)(const Caller &, const Request &, Response &));
+  template <class Request, class Response, class Body> void serveWith(int method, Body body);
+  // The same for a body that also looks at the call itself.
+  template <class Request, class Response>
+  void serve(int method, grpc::Status (DeskService::*body)(grpc::CallbackServerContext &, const Caller &,
+                                                           const Request &, Response &));
 
   grpc::Status getDeskSession(const Caller &caller, const morvel::care::v1::GetDeskSessionRequest &request,
                               morvel::care::v1::DeskSession &response);
-  grpc::Status listTickets(const Caller &caller, const morvel::care::v1::DeskListTicketsRequest &request,
+  grpc::Status listTickets(grpc::CallbackServerContext &context, const Caller &caller,
+                           const morvel::care::v1::DeskListTicketsRequest &request,
                            morvel::care::v1::DeskListTicketsResponse &response);
   grpc::Status getTicket(const Caller &caller, const morvel::care::v1::GetTicketRequest &request,
                          morvel::care::v1::Ticket &response);

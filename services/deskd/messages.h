@@ -30,5 +30,6 @@ inline constexpr const char *kInternal = "The desk service failed; try again.";
 inline constexpr const char *kTooManyWatches = "Too many open live connections.";
 inline constexpr const char *kTooManyEvents = "This ticket has too many events.";
 inline constexpr const char *kShuttingDown = "The desk service is shutting down.";
+inline constexpr const char *kAbandoned = "The caller gave up the list.";
 
 } // namespace norvale::deskd::messages

@@ -59,10 +59,11 @@ void Simulator::step() {
     openTicket();
     return;
   }
-  const auto ids = tickets_.ids();
-  for (int attempt = 0; attempt < 20 && !ids.empty(); ++attempt) {
+  // Tickets are never removed, so a slot drawn now still holds a ticket when it is read.
+  const std::size_t count = tickets_.size();
+  for (int attempt = 0; attempt < 20 && count > 0; ++attempt) {
     const auto ticket =
-        tickets_.get(ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(random_)]);
+        tickets_.get(tickets_.idAt(std::uniform_int_distribution<std::size_t>(0, count - 1)(random_)));
     if (ticket && ticket->state() != TICKET_STATE_RESOLVED && ticket->state() != TICKET_STATE_NOT_RESOLVED) {
       moveOn(*ticket);
       return;

@@ -15,6 +15,16 @@ TicketMatch::TicketMatch(const Ticket &t)
              QString::fromStdString(t.tenantname()).toLower(),
              QString::fromStdString(t.tenantid()).toLower()} {}
 
+SearchIndex::Texts searchedTexts(const Ticket &t) {
+  return {QString::fromStdString(t.id()).toLower().toStdString(),
+          QString::fromStdString(t.subject()).toLower().toStdString(),
+          QString::fromStdString(t.channelname()).toLower().toStdString(),
+          QString::fromStdString(t.channelid()).toLower().toStdString(),
+          std::to_string(t.channelnumber()),
+          QString::fromStdString(t.tenantname()).toLower().toStdString(),
+          QString::fromStdString(t.tenantid()).toLower().toStdString()};
+}
+
 bool TicketMatch::matches(const QString &query) const {
   if (query.isEmpty()) {
     return true;

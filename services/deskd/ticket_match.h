@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search_index.h"
+
 #include "morvel/care/v1/desk.pb.h"
 
 #include <QString>
@@ -8,9 +10,9 @@
 
 namespace norvale::deskd {
 
-// The lower-cased texts a free-text query searches, kept beside each ticket so a list does not
-// lower-case 1 000 tickets per call. Matches as the app's own search does, so a ticket the server
-// finds is one the app shows.
+// A free-text query matched against one ticket at a time, as the app's own search does, so that a
+// ticket the server finds is one the app shows. The desk's search index answers the same question
+// for all tickets at once and must always agree with this.
 class TicketMatch {
 public:
   TicketMatch() = default;
@@ -24,6 +26,9 @@ public:
 private:
   std::array<QString, 7> texts_;
 };
+
+// The texts a free-text query searches, lower-cased, as UTF-8.
+SearchIndex::Texts searchedTexts(const morvel::care::v1::Ticket &ticket);
 
 // The inbox's order: new tickets first, oldest first; then the most recently changed.
 bool inboxBefore(const morvel::care::v1::Ticket &a, const morvel::care::v1::Ticket &b);

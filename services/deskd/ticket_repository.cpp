@@ -1,6 +1,7 @@
 #include "ticket_repository.h"
 
 #include "migrations.h"
+#include "ticket_match.h"
 
 #include <google/protobuf/io/coded_stream.h>
 
@@ -15,57 +16,78 @@ namespace {
 
 constexpr std::string_view kIdPrefix = "T";
 
-void writeTicket(SqliteDb &db, const Ticket &t, int firstNewEvent) {
-  Statement upsert = db.prepare("INSERT INTO tickets (id, tenant_id, tenant_name, topic, source, channel_id, "
-                                "channel_name, channel_number, "
-                                "subject, description, state, resolution, group_id, assignee, incident_key, "
-                                "opened_at_us, updated_at_us, "
-                                "resolved_at_us, version, opened_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-                                "?9, ?10, ?11, ?12, ?13, ?14, "
-                                "?15, ?16, ?17, ?18, ?19, ?20) ON CONFLICT(id) DO UPDATE SET tenant_id = ?2, "
-                                "tenant_name = ?3, topic = ?4, "
-                                "source = ?5, channel_id = ?6, channel_name = ?7, channel_number = ?8, "
-                                "subject = ?9, description = ?10, "
-                                "state = ?11, resolution = ?12, group_id = ?13, assignee = ?14, incident_key "
-                                "= ?15, opened_at_us = ?16, "
-                                "updated_at_us = ?17, resolved_at_us = ?18, version = ?19, opened_by = ?20");
-  upsert.bind(1, t.id())
-      .bind(2, t.tenantid())
-      .bind(3, t.tenantname())
-      .bind(4, std::int64_t{t.topic()})
-      .bind(5, std::int64_t{t.source()})
-      .bind(6, t.channelid())
-      .bind(7, t.channelname())
-      .bind(8, std::int64_t{t.channelnumber()})
-      .bind(9, t.subject())
-      .bind(10, t.description())
-      .bind(11, std::int64_t{t.state()})
-      .bind(12, t.resolution())
-      .bind(13, t.group())
-      .bind(14, t.assignee())
-      .bind(15, t.incidentkey())
-      .bind(16, microsOf(t.openedat()))
-      .bind(17, microsOf(t.updatedat()))
-      .bind(18, microsOf(t.resolvedat()))
-      .bind(19, t.version())
-      .bind(20, t.openedby());
-  upsert.run();
-  Statement event =
-      db.prepare("INSERT INTO ticket_events (ticket_id, seq, at_us, author, text, state, internal) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
-  for (int i = firstNewEvent; i < t.events_size(); ++i) {
-    const TicketEvent &e = t.events(i);
-    event.reset();
-    event.bind(1, t.id())
-        .bind(2, std::int64_t{i})
-        .bind(3, microsOf(e.at()))
-        .bind(4, e.author())
-        .bind(5, e.text())
-        .bind(6, std::int64_t{e.state()})
-        .bind(7, std::int64_t{e.internal()});
-    event.run();
+// The two statements that write a ticket, prepared once for as many tickets as the caller writes.
+class TicketWriter {
+public:
+  explicit TicketWriter(SqliteDb &db)
+      : upsert_(db.prepare("INSERT INTO tickets (id, tenant_id, tenant_name, topic, source, channel_id, "
+                           "channel_name, channel_number, "
+                           "subject, description, state, resolution, group_id, assignee, incident_key, "
+                           "opened_at_us, updated_at_us, "
+                           "resolved_at_us, version, opened_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                           "?9, ?10, ?11, ?12, ?13, ?14, "
+                           "?15, ?16, ?17, ?18, ?19, ?20) ON CONFLICT(id) DO UPDATE SET tenant_id = ?2, "
+                           "tenant_name = ?3, topic = ?4, "
+                           "source = ?5, channel_id = ?6, channel_name = ?7, channel_number = ?8, "
+                           "subject = ?9, description = ?10, "
+                           "state = ?11, resolution = ?12, group_id = ?13, assignee = ?14, incident_key "
+                           "= ?15, opened_at_us = ?16, "
+                           "updated_at_us = ?17, resolved_at_us = ?18, version = ?19, opened_by = ?20")),
+        event_(db.prepare("INSERT INTO ticket_events (ticket_id, seq, at_us, author, text, state, internal) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)")) {}
+
+  void write(const Ticket &t, int firstNewEvent) {
+    upsert_.reset();
+    upsert_.bind(1, t.id())
+        .bind(2, t.tenantid())
+        .bind(3, t.tenantname())
+        .bind(4, std::int64_t{t.topic()})
+        .bind(5, std::int64_t{t.source()})
+        .bind(6, t.channelid())
+        .bind(7, t.channelname())
+        .bind(8, std::int64_t{t.channelnumber()})
+        .bind(9, t.subject())
+        .bind(10, t.description())
+        .bind(11, std::int64_t{t.state()})
+        .bind(12, t.resolution())
+        .bind(13, t.group())
+        .bind(14, t.assignee())
+        .bind(15, t.incidentkey())
+        .bind(16, microsOf(t.openedat()))
+        .bind(17, microsOf(t.updatedat()))
+        .bind(18, microsOf(t.resolvedat()))
+        .bind(19, t.version())
+        .bind(20, t.openedby());
+    upsert_.run();
+    for (int i = firstNewEvent; i < t.events_size(); ++i) {
+      const TicketEvent &e = t.events(i);
+      event_.reset();
+      event_.bind(1, t.id())
+          .bind(2, std::int64_t{i})
+          .bind(3, microsOf(e.at()))
+          .bind(4, e.author())
+          .bind(5, e.text())
+          .bind(6, std::int64_t{e.state()})
+          .bind(7, std::int64_t{e.internal()});
+      event_.run();
+    }
   }
+
+private:
+  Statement upsert_;
+  Statement event_;
+};
+
+// Each listed ticket costs its bytes plus a tag and a length prefix.
+std::size_t framed(std::size_t bytes) {
+  return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(bytes) + bytes;
 }
+
+// A list walks the order only when its matches are this many times its page or more; fewer are
+// gathered and sorted, which beats walking past the many tickets that do not match.
+constexpr std::size_t kGatherFactor = 8;
+// How many tickets a list walks between two questions whether its caller is still there.
+constexpr std::size_t kAbandonCheckEvery = 16384;
 
 std::int64_t numberOf(const std::string &id) {
   if (id.size() <= kIdPrefix.size() || id.compare(0, kIdPrefix.size(), kIdPrefix) != 0) {
@@ -93,13 +115,13 @@ void TicketRepository::load() {
     g.set_help(groups.text(2));
     groups_.push_back(std::move(g));
   }
-  std::map<std::string, Ticket> loaded;
   Statement rows = db_.prepare(
       "SELECT id, tenant_id, tenant_name, topic, source, channel_id, channel_name, channel_number, subject, "
       "description, state, resolution, group_id, assignee, incident_key, opened_at_us, updated_at_us, "
-      "resolved_at_us, version, opened_by FROM tickets");
+      "resolved_at_us, version, opened_by FROM tickets ORDER BY id");
+  Ticket t;
   while (rows.step()) {
-    Ticket t;
+    t.Clear();
     t.set_id(rows.text(0));
     t.set_tenantid(rows.text(1));
     t.set_tenantname(rows.text(2));
@@ -124,40 +146,46 @@ void TicketRepository::load() {
     t.set_version(rows.integer(18));
     t.set_openedby(rows.text(19));
     nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
-    const std::string id = t.id();
-    loaded[id] = std::move(t);
-  }
-  Statement events = db_.prepare(
-      "SELECT ticket_id, at_us, author, text, state, internal FROM ticket_events ORDER BY ticket_id, seq");
-  while (events.step()) {
-    const auto found = loaded.find(events.text(0));
-    if (found == loaded.end()) {
-      continue;
-    }
-    TicketEvent *e = found->second.add_events();
-    setMicros(e->mutable_at(), events.integer(1));
-    e->set_author(events.text(2));
-    e->set_text(events.text(3));
-    e->set_state(static_cast<TicketState>(events.integer(4)));
-    e->set_internal(events.integer(5) != 0);
-  }
-  for (auto &[id, ticket] : loaded) {
-    keepLocked(std::move(ticket));
+    keepLocked(t);
   }
 }
 
-void TicketRepository::keepLocked(Ticket ticket) {
-  Entry &entry = tickets_[ticket.id()];
-  entry.match = TicketMatch(ticket);
-  entry.bytes = ticket.ByteSizeLong();
-  std::size_t eventBytes = 0;
-  for (const TicketEvent &event : ticket.events()) {
-    const std::size_t size = event.ByteSizeLong();
-    eventBytes += 1 + google::protobuf::io::CodedOutputStream::VarintSize64(size) + size;
+InboxOrder::Key TicketRepository::orderKey(TicketTable::Slot slot) const {
+  const TicketRecord &r = table_.at(slot);
+  const bool isNew = r.state == TICKET_STATE_NEW;
+  return {isNew, isNew ? r.openedAt : r.updatedAt, &r.id, slot};
+}
+
+void TicketRepository::keepLocked(const Ticket &ticket) {
+  const SearchIndex::Texts texts = searchedTexts(ticket);
+  bool searchedChanged = true;
+  if (const auto held = table_.find(ticket.id())) {
+    order_.erase(orderKey(*held));
+    Ticket before;
+    table_.fill(*held, before);
+    // Changes rarely touch the searched texts; the index is left alone when they do not.
+    searchedChanged = searchedTexts(before) != texts;
   }
-  entry.bytesWithoutEvents = entry.bytes - eventBytes;
-  entry.ticket = std::make_shared<const Ticket>(std::move(ticket));
-  feed_.post(entry.ticket);
+  const TicketTable::Slot slot = table_.put(ticket);
+  if (searchedChanged) {
+    search_.put(slot, texts);
+  }
+  order_.insert(orderKey(slot));
+}
+
+void TicketRepository::readEvents(const std::string &id, Ticket &into) const {
+  std::lock_guard lock(dbMutex_);
+  Statement events = db_.prepare(
+      "SELECT at_us, author, text, state, internal FROM ticket_events WHERE ticket_id = ? ORDER BY seq");
+  events.bind(1, id);
+  while (events.step()) {
+    TicketEvent *e = into.add_events();
+    setMicros(e->mutable_at(), events.integer(0));
+    e->set_author(events.text(1));
+    e->set_text(events.text(2));
+    e->set_state(static_cast<TicketState>(events.integer(3)));
+    e->set_internal(events.integer(4) != 0);
+  }
 }
 
 void TicketRepository::setListener(Listener listener) {
@@ -183,108 +211,144 @@ std::optional<Group> TicketRepository::group(const std::string &id) const {
   return std::nullopt;
 }
 
-void TicketRepository::list(const DeskListTicketsRequest &request, int limit,
-                            DeskListTicketsResponse &out) const {
-  const QString query = TicketMatch::normalisedQuery(request.query());
-  struct Found {
-    std::shared_ptr<const Ticket> ticket;
-    std::size_t bytes;
-    std::size_t bytesWithoutEvents;
-  };
-  std::vector<Found> matching;
-  {
-    std::shared_lock lock(mutex_);
-    matching.reserve(tickets_.size());
-    for (const auto &[id, entry] : tickets_) {
-      const Ticket &t = *entry.ticket;
-      if (!request.states().empty() &&
-          std::find(request.states().begin(), request.states().end(), t.state()) == request.states().end()) {
-        continue;
-      }
-      if ((!request.tenantid().empty() && request.tenantid() != t.tenantid()) ||
-          (!request.group().empty() && request.group() != t.group()) || !entry.match.matches(query)) {
-        continue;
-      }
-      matching.push_back({entry.ticket, entry.bytes, entry.bytesWithoutEvents});
+bool TicketRepository::list(const DeskListTicketsRequest &request, int limit, DeskListTicketsResponse &out,
+                            const Abandoned &abandoned) const {
+  const std::string query = TicketMatch::normalisedQuery(request.query()).toStdString();
+  const std::size_t pageSize = static_cast<std::size_t>(std::max(limit, 0));
+  std::uint64_t states = 0;
+  for (const int state : request.states()) {
+    if (state >= 0 && state < 64) {
+      states |= std::uint64_t{1} << state;
     }
   }
-  // Held tickets never change, so ordering and copying need no lock.
-  auto count = std::min<std::size_t>(matching.size(), static_cast<std::size_t>(std::max(limit, 0)));
-  std::partial_sort(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(count), matching.end(),
-                    [](const Found &a, const Found &b) { return inboxBefore(*a.ticket, *b.ticket); });
+  const bool anyState = request.states().empty();
+  const auto gone = [&abandoned] { return abandoned && abandoned(); };
 
-  // Each listed ticket costs its bytes plus a tag and a length prefix.
-  const auto framed = [](std::size_t bytes) {
-    return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(bytes) + bytes;
+  std::shared_lock lock(mutex_);
+  // A tenant or group that no ticket holds matches nothing.
+  std::optional<StringPool::Id> tenant;
+  std::optional<StringPool::Id> group;
+  bool nothing = false;
+  if (!request.tenantid().empty()) {
+    tenant = table_.textId(request.tenantid());
+    nothing = nothing || !tenant;
+  }
+  if (!request.group().empty()) {
+    group = table_.textId(request.group());
+    nothing = nothing || !group;
+  }
+  const auto passes = [&](TicketTable::Slot slot) {
+    const TicketRecord &r = table_.at(slot);
+    return (anyState || (r.state >= 0 && r.state < 64 && (states >> r.state & 1) != 0)) &&
+           (!tenant || r.tenantId == *tenant) && (!group || r.group == *group);
   };
-  std::size_t whole = 0;
-  std::size_t bare = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    whole += framed(matching[i].bytes);
-    bare += framed(matching[i].bytesWithoutEvents);
+  std::optional<SlotSet> matched;
+  if (!query.empty() && !nothing) {
+    matched = search_.find(query, table_.size());
   }
-  // Too big whole: timelines are left out, the longest first, until the answer fits; the client gets
-  // them with GetTicket. Should even the bare tickets not fit, the list is cut short, which `total`
-  // tells the client.
-  std::vector<bool> withoutEvents(count, false);
-  if (whole > kMaxListAnswerBytes) {
-    std::vector<std::size_t> byTimeline(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      byTimeline[i] = i;
-    }
-    std::sort(byTimeline.begin(), byTimeline.end(), [&](std::size_t a, std::size_t b) {
-      return matching[a].bytes - matching[a].bytesWithoutEvents >
-             matching[b].bytes - matching[b].bytesWithoutEvents;
-    });
-    for (std::size_t i : byTimeline) {
-      if (whole <= kMaxListAnswerBytes) {
-        break;
+
+  // Counts every match for `total`, gathering them while they are few.
+  std::size_t total = 0;
+  bool counted = true;
+  std::vector<InboxOrder::Key> gathered;
+  const std::size_t gatherAtMost = std::max<std::size_t>(pageSize, 1) * kGatherFactor;
+  const auto count = [&](TicketTable::Slot slot) {
+    if (passes(slot)) {
+      if (++total <= gatherAtMost) {
+        gathered.push_back(orderKey(slot));
       }
-      whole -= framed(matching[i].bytes) - framed(matching[i].bytesWithoutEvents);
-      withoutEvents[i] = true;
     }
-    while (whole > kMaxListAnswerBytes && count > 0) {
-      --count;
-      whole -= framed(withoutEvents[count] ? matching[count].bytesWithoutEvents : matching[count].bytes);
+  };
+  if (nothing) {
+  } else if (matched) {
+    matched->forEach(count);
+  } else if (anyState && !tenant && !group) {
+    total = table_.size();
+    counted = false;
+  } else {
+    for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
+      count(slot);
     }
   }
-  out.mutable_tickets()->Reserve(static_cast<int>(count));
-  for (std::size_t i = 0; i < count; ++i) {
+  if (gone()) {
+    return false;
+  }
+
+  std::vector<TicketTable::Slot> page;
+  page.reserve(std::min(pageSize, total));
+  if (counted && total <= gatherAtMost) {
+    const auto end = gathered.begin() + static_cast<std::ptrdiff_t>(std::min(pageSize, gathered.size()));
+    std::partial_sort(gathered.begin(), end, gathered.end(), InboxOrder::Before());
+    for (auto key = gathered.begin(); key != end; ++key) {
+      page.push_back(key->slot);
+    }
+  } else {
+    std::size_t walked = 0;
+    for (auto key = order_.begin(); key != order_.end() && page.size() < pageSize; ++key) {
+      if (++walked % kAbandonCheckEvery == 0 && gone()) {
+        return false;
+      }
+      if ((!matched || matched->contains(key->slot)) && passes(key->slot)) {
+        page.push_back(key->slot);
+      }
+    }
+  }
+  if (gone()) {
+    return false;
+  }
+
+  // Should the tickets not fit in one answer, the list is cut short, which `total` tells the client.
+  std::size_t bytes = 0;
+  out.mutable_tickets()->Reserve(static_cast<int>(page.size()));
+  for (const TicketTable::Slot slot : page) {
     Ticket *listed = out.add_tickets();
-    *listed = *matching[i].ticket;
-    if (withoutEvents[i]) {
-      listed->clear_events();
+    table_.fill(slot, *listed);
+    bytes += framed(listed->ByteSizeLong());
+    if (bytes > kMaxListAnswerBytes) {
+      out.mutable_tickets()->RemoveLast();
+      break;
     }
   }
-  out.set_total(static_cast<std::int32_t>(matching.size()));
+  out.set_total(static_cast<std::int32_t>(total));
+  return true;
 }
 
 std::optional<Ticket> TicketRepository::get(const std::string &id) const {
-  std::shared_ptr<const Ticket> found;
-  {
-    std::shared_lock lock(mutex_);
-    const auto entry = tickets_.find(id);
-    if (entry == tickets_.end()) {
-      return std::nullopt;
-    }
-    found = entry->second.ticket;
+  std::shared_lock lock(mutex_);
+  const auto slot = table_.find(id);
+  if (!slot) {
+    return std::nullopt;
   }
-  return *found;
+  Ticket ticket;
+  table_.fill(*slot, ticket);
+  readEvents(id, ticket);
+  return ticket;
+}
+
+std::size_t TicketRepository::size() const {
+  std::shared_lock lock(mutex_);
+  return table_.size();
+}
+
+std::string TicketRepository::idAt(std::size_t slot) const {
+  std::shared_lock lock(mutex_);
+  return table_.at(static_cast<TicketTable::Slot>(slot)).id;
 }
 
 std::vector<std::string> TicketRepository::ids() const {
   std::shared_lock lock(mutex_);
   std::vector<std::string> out;
-  out.reserve(tickets_.size());
-  for (const auto &[id, entry] : tickets_) {
-    out.push_back(id);
+  out.reserve(table_.size());
+  for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
+    out.push_back(table_.at(slot).id);
   }
   return out;
 }
 
 void TicketRepository::save(const Ticket &ticket, int firstNewEvent) {
+  std::lock_guard dbLock(dbMutex_);
   Transaction transaction(db_);
-  writeTicket(db_, ticket, firstNewEvent);
+  TicketWriter(db_).write(ticket, firstNewEvent);
   transaction.commit();
 }
 
@@ -295,17 +359,19 @@ ChangeResult TicketRepository::change(const std::string &id, std::int64_t expect
     // Check, write and queueing the announcement happen under one lock, so two changes of the same
     // version cannot both pass the check and announcements are queued in commit order.
     std::unique_lock lock(mutex_);
-    const auto found = tickets_.find(id);
-    if (found == tickets_.end()) {
+    const auto slot = table_.find(id);
+    if (!slot) {
       result.outcome = ChangeOutcome::NotFound;
       return result;
     }
-    if (found->second.ticket->version() != expectedVersion) {
+    Ticket changed;
+    table_.fill(*slot, changed);
+    readEvents(id, changed);
+    if (changed.version() != expectedVersion) {
       result.outcome = ChangeOutcome::Stale;
-      result.ticket = *found->second.ticket;
+      result.ticket = std::move(changed);
       return result;
     }
-    Ticket changed = *found->second.ticket;
     const int firstNewEvent = changed.events_size();
     const std::int64_t nowMicros = toMicros(now);
     if (std::string problem = edit(changed, nowMicros); !problem.empty()) {
@@ -320,8 +386,9 @@ ChangeResult TicketRepository::change(const std::string &id, std::int64_t expect
       return result;
     }
     save(changed, firstNewEvent);
+    keepLocked(changed);
     result.ticket = changed;
-    keepLocked(std::move(changed));
+    feed_.post(std::make_shared<const Ticket>(std::move(changed)));
     result.outcome = ChangeOutcome::Applied;
   }
   feed_.deliver();
@@ -340,13 +407,14 @@ Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
     setMicros(ticket.mutable_updatedat(), toMicros(now));
     save(ticket, 0);
     keepLocked(ticket);
+    feed_.post(std::make_shared<const Ticket>(ticket));
   }
   feed_.deliver();
   return ticket;
 }
 
 void TicketRepository::insertAll(SqliteDb &db, const std::vector<Group> &groups,
-                                 const std::vector<Ticket> &tickets) {
+                                 const std::function<bool(Ticket &)> &next) {
   Transaction transaction(db);
   Statement group = db.prepare("INSERT INTO groups (id, name, help, position) VALUES (?, ?, ?, ?)");
   std::int64_t position = 0;
@@ -355,8 +423,10 @@ void TicketRepository::insertAll(SqliteDb &db, const std::vector<Group> &groups,
     group.bind(1, g.id()).bind(2, g.name()).bind(3, g.help()).bind(4, position++);
     group.run();
   }
-  for (const Ticket &t : tickets) {
-    writeTicket(db, t, 0);
+  TicketWriter writer(db);
+  Ticket ticket;
+  while (next(ticket)) {
+    writer.write(ticket, 0);
   }
   transaction.commit();
 }

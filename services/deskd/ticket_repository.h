@@ -2,14 +2,16 @@
 
 #include "change_feed.h"
 #include "clock.h"
+#include "inbox_order.h"
+#include "search_index.h"
 #include "sqlite_db.h"
-#include "ticket_match.h"
+#include "ticket_table.h"
 
 #include "morvel/care/v1/desk.pb.h"
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <vector>
@@ -40,17 +42,21 @@ struct ChangeResult {
   std::string message;
 };
 
-// The desk's groups and tickets. All tickets are held in memory for fast lists and searches;
-// every change is written to SQLite (write-through) before it is visible or announced. Held tickets
-// are immutable and shared: a change swaps in a new one, so readers copy them without the lock, and
-// the lock is held only while a change checks its version and writes its transaction. Announcing
-// the change to the watches happens after the lock is released.
+// The desk's groups and tickets. Every ticket is held in memory once, compactly and without its
+// timeline, with a search index and the inbox order beside it, so that a list finds its tickets
+// without looking at every one and stops when its page is full. Timelines stay in SQLite and are
+// read when a whole ticket is asked for. Every change is written to SQLite (write-through) before it
+// is visible or announced; a lock guards the memory, held shared by lists and reads and exclusively
+// by a change while it checks its version, writes its transaction and updates the indexes.
+// Announcing the change to the watches happens after the lock is released.
 class TicketRepository {
 public:
   // Receives every created or changed ticket, in version order per ticket.
   using Listener = std::function<void(const morvel::care::v1::Ticket &)>;
   // Edits a copy of the ticket; returns an error message to refuse the change.
   using Edit = std::function<std::string(morvel::care::v1::Ticket &, std::int64_t nowMicros)>;
+  // Asked now and then during a list: true when its caller has gone and the work may stop.
+  using Abandoned = std::function<bool()>;
 
   explicit TicketRepository(const std::filesystem::path &database);
 
@@ -59,9 +65,16 @@ public:
   std::vector<morvel::care::v1::Group> groups() const;
   bool hasGroup(const std::string &id) const;
   std::optional<morvel::care::v1::Group> group(const std::string &id) const;
-  void list(const morvel::care::v1::DeskListTicketsRequest &request, int limit,
-            morvel::care::v1::DeskListTicketsResponse &out) const;
+  // The tickets that match the request, in the inbox's order, at most `limit` and without their
+  // timelines, with `total` the number of all that match. False, with `out` left incomplete, when
+  // `abandoned` said the caller has gone.
+  bool list(const morvel::care::v1::DeskListTicketsRequest &request, int limit,
+            morvel::care::v1::DeskListTicketsResponse &out, const Abandoned &abandoned = {}) const;
+  // The whole ticket, its timeline included.
   std::optional<morvel::care::v1::Ticket> get(const std::string &id) const;
+  std::size_t size() const;
+  // The id of the ticket in `slot` (from 0 to size() - 1), which it keeps for good.
+  std::string idAt(std::size_t slot) const;
   std::vector<std::string> ids() const;
 
   // Applies `edit` only when the ticket is still at `expectedVersion`; one change per version wins.
@@ -71,28 +84,28 @@ public:
   // Stores a new ticket under the next free id and returns it.
   morvel::care::v1::Ticket create(morvel::care::v1::Ticket ticket, TimePoint now);
 
-  // Used by the demo seed: writes groups and tickets as given, in one transaction.
+  // Used by the demo seed: writes the groups, then every ticket that `next` gives (until it returns
+  // false), in one transaction.
   static void insertAll(SqliteDb &db, const std::vector<morvel::care::v1::Group> &groups,
-                        const std::vector<morvel::care::v1::Ticket> &tickets);
+                        const std::function<bool(morvel::care::v1::Ticket &)> &next);
 
 private:
-  struct Entry {
-    std::shared_ptr<const morvel::care::v1::Ticket> ticket;
-    TicketMatch match;
-    // Encoded size, whole and without its timeline, for keeping list answers in bounds.
-    std::size_t bytes = 0;
-    std::size_t bytesWithoutEvents = 0;
-  };
-
   void load();
   void save(const morvel::care::v1::Ticket &ticket, int firstNewEvent);
-  // With the lock held: puts the ticket in place and queues its announcement.
-  void keepLocked(morvel::care::v1::Ticket ticket);
+  // With the lock held: the ticket's timeline as stored.
+  void readEvents(const std::string &id, morvel::care::v1::Ticket &into) const;
+  // With the lock held: puts the ticket (its timeline aside) in place and in the indexes.
+  void keepLocked(const morvel::care::v1::Ticket &ticket);
+  InboxOrder::Key orderKey(TicketTable::Slot slot) const;
 
   mutable std::shared_mutex mutex_;
-  SqliteDb db_;
+  // Serialises the readers of the one connection; a change holds the lock exclusively anyway.
+  mutable std::mutex dbMutex_;
+  mutable SqliteDb db_;
   std::vector<morvel::care::v1::Group> groups_;
-  std::map<std::string, Entry> tickets_;
+  TicketTable table_;
+  SearchIndex search_;
+  InboxOrder order_;
   std::int64_t nextNumber_ = 1;
   ChangeFeed feed_;
 };

@@ -134,8 +134,9 @@ morvel::care::v1::Ticket UnusedTickets::take(const DeskdClient &client, const st
   request.add_states(state);
   const morvel::care::v1::DeskListTicketsResponse listed = client.listTickets(token, request);
   for (const morvel::care::v1::Ticket &ticket : listed.tickets()) {
+    // Lists leave timelines out; the tests compare whole tickets.
     if (used_.insert(ticket.id()).second) {
-      return ticket;
+      return client.getTicket(token, ticket.id());
     }
   }
   // An empty list may be the first sign of a server that crashed: say so rather than blame the desk.

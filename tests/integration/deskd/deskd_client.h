@@ -64,7 +64,7 @@ private:
 // other's changes.
 class UnusedTickets {
 public:
-  // An unused ticket in `state`, as `token` lists it; a fatal error when none is left.
+  // An unused ticket in `state`, whole, as `token` reads it; a fatal error when none is left.
   morvel::care::v1::Ticket take(const DeskdClient &client, const std::string &token,
                                 morvel::care::v1::TicketState state);
   bool wasTaken(const std::string &id) const { return used_.count(id) > 0; }

@@ -112,7 +112,7 @@ private Q_SLOTS:
   }
 
   // Long timelines on many tickets: the page of 1 000 still reaches a client with its default receive
-  // limit; timelines are left out where needed, and GetTicket still gives them whole.
+  // limit, as lists leave every timeline out; GetTicket still gives them whole.
   void aDeskWithLongTimelinesStillListsAThousandTickets() {
     const std::string longNote = repeated("é", 10000);
     DeskListTicketsRequest page;
@@ -142,16 +142,12 @@ private Q_SLOTS:
     QCOMPARE(response.tickets_size(), 1000);
     QVERIFY(response.total() > 1000);
     QVERIFY(response.ByteSizeLong() < kClientReceiveLimit);
-    int withoutTimeline = 0;
     for (const Ticket &listed : response.tickets()) {
-      if (listed.events_size() == 0) {
-        ++withoutTimeline;
-        QVERIFY(get(listed.id()).events_size() > 0);
-      }
+      QCOMPARE(listed.events_size(), 0);
     }
-    QVERIFY(withoutTimeline > 0);
-    // Only where needed: most tickets keep theirs.
-    QVERIFY(withoutTimeline <= static_cast<int>(noted.size()));
+    for (const std::string &id : noted) {
+      QVERIFY(get(id).events_size() > 4);
+    }
   }
 
   // A compressed request is refused before it is inflated: a megabyte of one letter, refused with

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace norvale::deskd {
+
+// The tickets in the inbox's order (new tickets first, the longest waiting first; then the most
+// recently changed), so that a list walks them from the top and stops when its page is full.
+// Not thread-safe: the owner's lock guards it.
+class InboxOrder {
+public:
+  struct Key {
+    bool isNew = false;
+    // openedAt for a new ticket, updatedAt for any other, in microseconds.
+    std::int64_t time = 0;
+    // Breaks ties; points into the owner's stable record.
+    const std::string *id = nullptr;
+    std::uint32_t slot = 0;
+  };
+  struct Before {
+    bool operator()(const Key &a, const Key &b) const {
+      if (a.isNew != b.isNew) {
+        return a.isNew;
+      }
+      if (a.time != b.time) {
+        return a.isNew ? a.time < b.time : a.time > b.time;
+      }
+      return *a.id < *b.id;
+    }
+  };
+  using Keys = std::set<Key, Before>;
+
+  void insert(const Key &key) { keys_.insert(key); }
+  void erase(const Key &key) { keys_.erase(key); }
+  Keys::const_iterator begin() const { return keys_.begin(); }
+  Keys::const_iterator end() const { return keys_.end(); }
+  std::size_t size() const { return keys_.size(); }
+
+private:
+  Keys keys_;
+};
+
+} // namespace norvale::deskd

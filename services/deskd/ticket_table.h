@@ -1,0 +1,68 @@
+#pragma once
+
+#include "string_pool.h"
+
+#include "morvel/care/v1/desk.pb.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace norvale::deskd {
+
+// One ticket without its timeline, as compact as it stays readable: texts that tickets share are
+// numbers into the table's pool, times are microseconds (0 for none).
+struct TicketRecord {
+  std::string id;
+  StringPool::Id tenantId = 0;
+  StringPool::Id tenantName = 0;
+  StringPool::Id channelId = 0;
+  StringPool::Id channelName = 0;
+  StringPool::Id subject = 0;
+  StringPool::Id description = 0;
+  StringPool::Id resolution = 0;
+  StringPool::Id group = 0;
+  StringPool::Id assignee = 0;
+  StringPool::Id incidentKey = 0;
+  StringPool::Id openedBy = 0;
+  std::int32_t channelNumber = 0;
+  std::int32_t topic = 0;
+  std::int32_t source = 0;
+  std::int32_t state = 0;
+  std::int64_t openedAt = 0;
+  std::int64_t updatedAt = 0;
+  std::int64_t resolvedAt = 0;
+  std::int64_t version = 0;
+};
+
+// Every ticket of the desk, each held once, by slot: a ticket keeps its slot for as long as the
+// table lives, so indexes may refer to tickets by slot. Timelines are not held here. Not thread-safe:
+// the owner's lock guards it.
+class TicketTable {
+public:
+  using Slot = std::uint32_t;
+
+  // Puts the ticket (its timeline ignored) in place of the one with the same id, or in a new slot.
+  Slot put(const morvel::care::v1::Ticket &ticket);
+  std::optional<Slot> find(const std::string &id) const;
+  const TicketRecord &at(Slot slot) const { return records_[slot]; }
+  std::size_t size() const { return records_.size(); }
+
+  // The ticket of `slot`, without its timeline, into `out`.
+  void fill(Slot slot, morvel::care::v1::Ticket &out) const;
+  const std::string &text(StringPool::Id id) const { return pool_.text(id); }
+  // The pool's number of `text` when some ticket holds it.
+  std::optional<StringPool::Id> textId(const std::string &text) const;
+
+private:
+  void release(const TicketRecord &record);
+
+  // A deque keeps each record where it is, so that an id may be read through a pointer.
+  std::deque<TicketRecord> records_;
+  std::unordered_map<std::string, Slot> slots_;
+  StringPool pool_;
+};
+
+} // namespace norvale::deskd
