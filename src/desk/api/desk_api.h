@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/api/call_cancel.h"
 #include "desk/api/desk_event_stream.h"
 
 #include "morvel/care/v1/desk.pb.h"
@@ -26,6 +27,13 @@ public:
   virtual QCoro::Task<morvel::care::v1::DeskSession> getDeskSession() = 0;
   virtual QCoro::Task<morvel::care::v1::DeskListTicketsResponse>
   listTickets(morvel::care::v1::DeskListTicketsRequest request) = 0;
+  // The same, for a caller that may give the list up with `cancel`; a cancelled list fails with 1.
+  // An api that cannot cancel lets the call run to its end.
+  virtual QCoro::Task<morvel::care::v1::DeskListTicketsResponse>
+  listTickets(morvel::care::v1::DeskListTicketsRequest request, std::shared_ptr<CallCancel> cancel) {
+    static_cast<void>(cancel);
+    return listTickets(std::move(request));
+  }
   virtual QCoro::Task<morvel::care::v1::Ticket> getTicket(QString id) = 0;
   virtual QCoro::Task<std::vector<morvel::care::v1::Group>> listGroups() = 0;
   virtual QCoro::Task<morvel::care::v1::Ticket> routeTicket(morvel::care::v1::RouteTicketRequest request) = 0;

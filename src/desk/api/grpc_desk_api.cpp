@@ -88,7 +88,7 @@ void GrpcDeskApi::track(const std::shared_ptr<grpc::ClientContext> &context) {
 }
 
 template <class Request, class Reply, class Method>
-QCoro::Task<Reply> GrpcDeskApi::unary(Request request, Method method) {
+QCoro::Task<Reply> GrpcDeskApi::unary(Request request, Method method, std::shared_ptr<CallCancel> cancel) {
   // Everything is read now, at the start of the call; run() never comes back to this object.
   DeskCall<Request, Reply> desk;
   desk.stub = stub();
@@ -100,7 +100,16 @@ QCoro::Task<Reply> GrpcDeskApi::unary(Request request, Method method) {
     desk.call->context.AddMetadata("authorization", "Bearer " + token()->toStdString());
   }
   // The context lives exactly as long as the call's state.
-  track(std::shared_ptr<grpc::ClientContext>(desk.call, &desk.call->context));
+  const std::shared_ptr<grpc::ClientContext> context(desk.call, &desk.call->context);
+  track(context);
+  if (cancel) {
+    // gRPC keeps a cancel that comes before the call starts and ends the call as it starts.
+    cancel->onCancel([call = std::weak_ptr<grpc::ClientContext>(context)] {
+      if (const std::shared_ptr<grpc::ClientContext> running = call.lock()) {
+        running->TryCancel();
+      }
+    });
+  }
   return run<Request, Reply>(std::move(desk), std::move(method));
 }
 
@@ -115,6 +124,14 @@ QCoro::Task<DeskListTicketsResponse> GrpcDeskApi::listTickets(DeskListTicketsReq
       std::move(request), [](Stub &s, auto *c, auto *q, auto *r, auto done) {
         s.async()->ListTickets(c, q, r, std::move(done));
       });
+}
+
+QCoro::Task<DeskListTicketsResponse> GrpcDeskApi::listTickets(DeskListTicketsRequest request,
+                                                              std::shared_ptr<CallCancel> cancel) {
+  return unary<DeskListTicketsRequest, DeskListTicketsResponse>(
+      std::move(request),
+      [](Stub &s, auto *c, auto *q, auto *r, auto done) { s.async()->ListTickets(c, q, r, std::move(done)); },
+      std::move(cancel));
 }
 
 QCoro::Task<Ticket> GrpcDeskApi::getTicket(QString id) {

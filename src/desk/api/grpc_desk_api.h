@@ -36,6 +36,8 @@ public:
   QCoro::Task<morvel::care::v1::DeskSession> getDeskSession() override;
   QCoro::Task<morvel::care::v1::DeskListTicketsResponse>
   listTickets(morvel::care::v1::DeskListTicketsRequest request) override;
+  QCoro::Task<morvel::care::v1::DeskListTicketsResponse>
+  listTickets(morvel::care::v1::DeskListTicketsRequest request, std::shared_ptr<CallCancel> cancel) override;
   QCoro::Task<morvel::care::v1::Ticket> getTicket(QString id) override;
   QCoro::Task<std::vector<morvel::care::v1::Group>> listGroups() override;
   QCoro::Task<morvel::care::v1::Ticket> routeTicket(morvel::care::v1::RouteTicketRequest request) override;
@@ -51,9 +53,10 @@ private:
   // The stub for a call starting now; null once the channel is shut down.
   std::shared_ptr<Stub> stub();
 
-  // Starts a unary call with the token, the deadline and the expired callback of this moment.
+  // Starts a unary call with the token, the deadline and the expired callback of this moment; a
+  // `cancel` given ends it on the wire when the caller gives it up.
   template <class Request, class Reply, class Method>
-  QCoro::Task<Reply> unary(Request request, Method method);
+  QCoro::Task<Reply> unary(Request request, Method method, std::shared_ptr<CallCancel> cancel = nullptr);
 
   // Remembers a call so that close() can cancel it; forgets calls that have ended.
   void track(const std::shared_ptr<grpc::ClientContext> &context);

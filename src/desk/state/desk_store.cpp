@@ -238,6 +238,11 @@ QCoro::Task<> DeskStore::queryServer() {
   const std::shared_ptr<DeskApi> api = api_;
   const int generation = ++queryGeneration_;
   serverMatches_.clear();
+  // The query still on its way answers filters that are gone: ending it spares the server its
+  // work and the wire its answer.
+  if (const std::shared_ptr<CallCancel> superseded = std::exchange(queryCancel_, nullptr)) {
+    superseded->cancel();
+  }
   if (!loaded_ || total_ <= static_cast<int>(tickets_.size())) {
     co_return;
   }
@@ -251,21 +256,28 @@ QCoro::Task<> DeskStore::queryServer() {
   request.set_query(text_.trimmed().toStdString());
   request.set_limit(pageSize_);
 
+  const auto cancel = std::make_shared<CallCancel>();
+  queryCancel_ = cancel;
   DeskListTicketsResponse response;
   try {
-    QCoro::Task<DeskListTicketsResponse> listing = api->listTickets(request);
+    QCoro::Task<DeskListTicketsResponse> listing = api->listTickets(request, cancel);
     response = co_await std::move(listing);
   } catch (...) {
-    // The loaded tickets are still shown; the matches of the service are a bonus.
-    warnSwallowed("The search on the desk service", std::current_exception());
+    // The loaded tickets are still shown; the matches of the service are a bonus. A query given
+    // up for a newer one failed on purpose.
+    if (!cancel->cancelled()) {
+      warnSwallowed("The search on the desk service", std::current_exception());
+    }
     co_return;
   }
   if (!self || disposed_ || queryGeneration_ != generation) {
     co_return;
   }
-  for (const Ticket &ticket : response.tickets()) {
+  queryCancel_.reset();
+  // Moved, not copied: the answer is ours alone.
+  for (Ticket &ticket : *response.mutable_tickets()) {
     if (!tickets_.contains(ticket.id())) {
-      serverMatches_.put(std::make_shared<const Ticket>(ticket));
+      serverMatches_.put(std::make_shared<const Ticket>(std::move(ticket)));
     }
   }
   notify();
@@ -526,6 +538,9 @@ bool DeskStore::isTransportFailure(int code) {
 
 void DeskStore::dispose() {
   disposed_ = true;
+  if (const std::shared_ptr<CallCancel> query = std::exchange(queryCancel_, nullptr)) {
+    query->cancel();
+  }
   disconnect(this, &DeskStore::changed, nullptr, nullptr);
 }
 

@@ -154,6 +154,8 @@ private:
   bool reloadInFlight_ = false;
   TicketMap pushedDuringReload_;
   int queryGeneration_ = 0;
+  // Ends the filter query still on its way, when a newer one replaces it.
+  std::shared_ptr<CallCancel> queryCancel_;
   int loadGeneration_ = 0;
   int detailGeneration_ = 0;
   bool disposed_ = false;
