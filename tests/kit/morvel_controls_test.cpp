@@ -8,7 +8,9 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "seen_colour.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -66,9 +68,15 @@ private Q_SLOTS:
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     const int idleWidth = button.sizeHint().width();
+    // The label reads on the accent fill; busy, it is visibly dimmed below legible contrast, yet there.
+    const QColor fill = test::renderedAt(&button, {3, button.height() / 2});
+    QVERIFY(test::contrastRatio(test::seenOver(button.foregroundColor(), fill), fill) >=
+            test::kLegibleContrast);
     button.setBusy(true);
     QVERIFY(!button.isActive());
-    QCOMPARE(button.foregroundColor().alpha(), qRound(0.4 * 255));
+    const QColor dimmed = test::seenOver(button.foregroundColor(), fill);
+    QVERIFY(test::contrastRatio(dimmed, fill) < test::kLegibleContrast);
+    QVERIFY(test::colourDifference(dimmed, fill) >= test::kVisibleDifference);
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::keyClick(&button, Qt::Key_Space);
     QTest::keyClick(&button, Qt::Key_Return);
@@ -575,14 +583,20 @@ private Q_SLOTS:
   }
   void selectableTextShowsMarkupLiterally() {
     QFETCH(QString, text);
+    // What is laid out on screen and what a screen reader reads both hold the markup as written.
+    const auto shown = [](MorvelSelectableText &view) { return view.document()->toPlainText(); };
+    const auto spoken = [](MorvelSelectableText &view) {
+      QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(&view)->textInterface();
+      return reader ? reader->text(0, reader->characterCount()) : QString();
+    };
     MorvelSelectableText view;
     view.setText(text);
-    QCOMPARE(view.toPlainText(), text);
-    QCOMPARE(view.text(), text);
-    QCOMPARE(view.textFormat(), Qt::PlainText);
+    QCOMPARE(shown(view), text);
+    QCOMPARE(spoken(view), text);
     // by name too (QTextEdit's own setText would take it for rich text)
     QVERIFY(QMetaObject::invokeMethod(&view, "setText", Q_ARG(QString, text + "!")));
-    QCOMPARE(view.toPlainText(), text + "!");
+    QCOMPARE(shown(view), text + "!");
+    QCOMPARE(spoken(view), text + "!");
   }
 
   // Inside a layout the text takes the height its lines need at the width it gets, all in view.

@@ -9,6 +9,7 @@
 #include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "seen_colour.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
@@ -32,14 +33,33 @@ private Q_SLOTS:
     QTest::newRow("light") << int(MorvelBrightness::light);
     QTest::newRow("dark") << int(MorvelBrightness::dark);
   }
+  // What a person sees of a danger banner on any page it sits on: a box tinted towards the danger
+  // colour with an edge of its own, and text that stays legible on the tint.
   void dangerBannerInBothAppearances() {
     QFETCH(int, brightness);
     MorvelTheme::instance().setBrightnessOverride(MorvelBrightness(brightness));
-    const QColor danger = MorvelPalette::forBrightness(MorvelBrightness(brightness)).danger;
+    const MorvelPalette &palette = MorvelPalette::forBrightness(MorvelBrightness(brightness));
+    const QColor danger = palette.danger;
+    for (const QColor &ground : {palette.window, palette.content, palette.surface}) {
+      test::ColourPage page(ground);
+      auto *banner =
+          new MorvelBanner("Cannot reach the server (connection refused).", MorvelTone::danger, &page);
+      page.resize(420, 80);
+      banner->setGeometry(10, 10, 400, 60);
+      page.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&page));
+      const QColor fill = test::renderedAt(banner, {4, banner->height() / 2});
+      const QColor edge = test::renderedAt(banner, {banner->width() / 2, 0});
+      const QString seen =
+          QStringLiteral("page %1, fill %2, edge %3").arg(ground.name(), fill.name(), edge.name());
+      QVERIFY2(test::colourDifference(fill, ground) >= test::kVisibleDifference, qPrintable(seen));
+      QVERIFY2(test::colourDifference(fill, danger) < test::colourDifference(ground, danger),
+               qPrintable(seen));
+      QVERIFY2(test::colourDifference(edge, fill) >= test::kVisibleDifference, qPrintable(seen));
+      QVERIFY2(test::contrastRatio(danger, fill) >= test::kLegibleContrast, qPrintable(seen));
+    }
     MorvelBanner banner("Cannot reach the server (connection refused).", MorvelTone::danger);
     QCOMPARE(banner.textColor(), danger);
-    QCOMPARE(banner.borderColor(), morvelWithAlpha(danger, 0.4));
-    QCOMPARE(banner.backgroundColor(), morvelWithAlpha(danger, 0.12));
     auto *label = banner.findChild<MorvelLabel *>();
     QCOMPARE(label->textStyle().color, danger);
     QVERIFY(label->wraps());
@@ -48,6 +68,8 @@ private Q_SLOTS:
     QVERIFY(banner.heightForWidth(200) > banner.heightForWidth(1000));
   }
 
+  // Every tone, neutral included, in both appearances: the badge shows as a pill tinted towards its
+  // tone on the pages that hold badges, and its text stays legible on it.
   void badgeTones_data() {
     QTest::addColumn<int>("tone");
     for (int t = 0; t <= int(MorvelTone::danger); ++t)
@@ -57,18 +79,25 @@ private Q_SLOTS:
     QFETCH(int, tone);
     for (MorvelBrightness b : {MorvelBrightness::light, MorvelBrightness::dark}) {
       MorvelTheme::instance().setBrightnessOverride(b);
-      MorvelBadge badge("Open", MorvelTone(tone));
-      const QColor full = morvelToneColor(MorvelPalette::forBrightness(b), MorvelTone(tone));
-      QCOMPARE(badge.textColor(), full);
-      QCOMPARE(badge.backgroundColor(), morvelWithAlpha(full, 0.15));
+      const MorvelPalette &palette = MorvelPalette::forBrightness(b);
+      const QColor full = morvelToneColor(palette, MorvelTone(tone));
+      for (const QColor &ground : {palette.content, palette.surface}) {
+        test::ColourPage page(ground);
+        auto *badge = new MorvelBadge("Open", MorvelTone(tone), &page);
+        badge->resize(badge->sizeHint());
+        page.resize(badge->size() + QSize(8, 8));
+        badge->move(4, 4);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(badge->textColor(), full);
+        const QColor fill = test::renderedAt(badge, {2, badge->height() / 2});
+        const QColor text = test::seenOver(full, fill);
+        const QString seen = QStringLiteral("page %1, fill %2").arg(ground.name(), fill.name());
+        QVERIFY2(test::colourDifference(fill, ground) >= test::kVisibleDifference, qPrintable(seen));
+        QVERIFY2(test::colourDifference(fill, text) < test::colourDifference(ground, text), qPrintable(seen));
+        QVERIFY2(test::contrastRatio(text, fill) >= test::kLegibleContrast, qPrintable(seen));
+      }
     }
-  }
-
-  void neutralBadgeBackground() {
-    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
-    QCOMPARE(MorvelBadge("New").backgroundColor(), QColor(0, 0, 0, qRound(0.15 * 255)));
-    MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::dark);
-    QCOMPARE(MorvelBadge("New").backgroundColor(), QColor(255, 255, 255, qRound(0.15 * 255)));
   }
 
   void emptyShowsSpinnerOnlyWhenBusy() {

@@ -4,6 +4,7 @@
 #include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "seen_colour.h"
 #include "table_rows.h"
 
 #include <QKeyEvent>
@@ -416,9 +417,15 @@ private Q_SLOTS:
     host.field->setFocus();
     QTRY_VERIFY(host.field->hasFocus());
     QCOMPARE(host.table->rowWidget(1)->backgroundColor(), pal.pressed);
-    // odd rows carry a faint stripe, even rows nothing
-    QCOMPARE(host.table->rowWidget(3)->backgroundColor().alpha(), qRound(pal.hover.alpha() * 0.4));
-    QCOMPARE(host.table->rowWidget(2)->backgroundColor().alpha(), 0);
+    // odd rows carry a stripe that shows, fainter than the hover highlight; even rows none
+    const auto seenRow = [&host](int index) {
+      return test::renderedAt(host.table->rowWidget(index), {2, kRowHeight / 2});
+    };
+    const QColor plain = seenRow(2);
+    QCOMPARE(seenRow(4), plain);
+    const double stripe = test::colourDifference(seenRow(3), plain);
+    QVERIFY2(stripe >= test::kFaintestDifference, qPrintable(QString::number(stripe)));
+    QVERIFY(stripe < test::colourDifference(test::seenOver(pal.hover, plain), plain));
   }
 
   void rowsAreLazyAndRecycled() {

@@ -13,7 +13,9 @@
 #include "kit/morvel_label.h"
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_theme.h"
+#include "seen_colour.h"
 
+#include <QAccessible>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -285,18 +287,27 @@ private Q_SLOTS:
     QVERIFY(visible(tiles[1], "event-state"));
     QCOMPARE(tiles[1]->findChild<StateBadge *>("event-state")->label(), QStringLiteral("In progress"));
 
-    // only the internal note is marked and tinted
+    // only the internal note is marked and tinted: it stands out from the other tiles, towards the
+    // warning colour, with an edge of its own
     const MorvelPalette &palette = MorvelTheme::of(detail.get());
     QVERIFY(visible(tiles[2], "internal-mark"));
     QCOMPARE(tiles[2]->findChild<MorvelLabel *>("internal-mark")->text(),
              QStringLiteral("Internal, not shown to the tenant"));
-    QCOMPARE(tiles[2]->backgroundColor(), morvelWithAlpha(palette.warning, 0.10));
-    QCOMPARE(tiles[2]->borderColor(), morvelWithAlpha(palette.warning, 0.5));
+    const auto fillOf = [](EventTile *tile) { return test::renderedAt(tile, {4, tile->height() / 2}); };
+    const auto edgeOf = [](EventTile *tile) { return test::renderedAt(tile, {tile->width() / 2, 0}); };
     for (EventTile *tile : {tiles[0], tiles[1]}) {
       QVERIFY(!visible(tile, "internal-mark"));
       QCOMPARE(tile->backgroundColor(), palette.surface);
       QCOMPARE(tile->borderColor(), palette.separator);
     }
+    const QColor plain = fillOf(tiles[0]);
+    QCOMPARE(fillOf(tiles[1]), plain);
+    const QColor internal = fillOf(tiles[2]);
+    QVERIFY(test::colourDifference(internal, plain) >= test::kVisibleDifference);
+    QVERIFY(test::colourDifference(internal, palette.warning) <
+            test::colourDifference(plain, palette.warning));
+    QVERIFY(test::colourDifference(edgeOf(tiles[2]), internal) >= test::kVisibleDifference);
+    QVERIFY(test::contrastRatio(palette.text, internal) >= test::kLegibleContrast);
 
     // a ticket without events says so
     desk->open(channelTicket("T2"));
@@ -386,9 +397,13 @@ private Q_SLOTS:
     desk->open(ticket);
     QCOMPARE(text("detail-subject"), QString::fromUtf8("<b>x</b>\xe2\x90\x80 evil"));
     auto *note = shownTiles().value(0)->findChild<MorvelSelectableText *>("event-text");
-    QCOMPARE(note->textFormat(), Qt::PlainText);
     QCOMPARE(note->text(), QString::fromUtf8("<i>note</i>\xe2\x90\x80"
                                              "end"));
+    // laid out as written, tags and all, and read out the same way
+    QCOMPARE(note->document()->toPlainText(), note->text());
+    QAccessibleTextInterface *spoken = QAccessible::queryAccessibleInterface(note)->textInterface();
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(0, spoken->characterCount()), note->text());
   }
 };
 
