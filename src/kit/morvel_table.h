@@ -249,11 +249,11 @@ private:
   std::function<QList<MorvelMenuItem>(const Row &, const QSet<QString> &)> contextMenu_;
 };
 
-// The cell `reuse` when it is a W, else a new W.
-template <typename W> W *morvelReuse(QWidget *reuse) {
+// The cell `reuse` when it is a W, else a new W made from `args`.
+template <typename W, typename... Args> W *morvelReuse(QWidget *reuse, Args &&...args) {
   if (auto *w = qobject_cast<W *>(reuse))
     return w;
-  return new W();
+  return new W(std::forward<Args>(args)...);
 }
 
 } // namespace norvale

@@ -39,19 +39,12 @@ constexpr int kSearchWidth = 220;
 constexpr qreal kDetailWidth = 480;
 constexpr qreal kMinDetailWidth = 320;
 
-// The cell `reuse` when this column made it before, else a new label in `style`.
-MorvelLabel *labelCell(QWidget *reuse, MorvelLabel::StyleFn style) {
-  if (auto *label = qobject_cast<MorvelLabel *>(reuse))
-    return label;
-  return new MorvelLabel({}, std::move(style));
-}
-
 MorvelTextStyle bodyStyle(const QWidget *w) {
   return MorvelText::body(w);
 }
 
 QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn style = bodyStyle) {
-  MorvelLabel *label = labelCell(reuse, std::move(style));
+  auto *label = morvelReuse<MorvelLabel>(reuse, QString(), std::move(style));
   label->setText(text);
   return label;
 }
@@ -217,9 +210,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
   columns << column(
       QStringLiteral("source"), inbox_texts::columnFrom(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
-        auto *badge = qobject_cast<SourceBadge *>(reuse);
-        if (!badge)
-          badge = new SourceBadge(t->source());
+        auto *badge = morvelReuse<SourceBadge>(reuse, t->source());
         badge->setSource(t->source());
         return badge;
       },
@@ -227,9 +218,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
   columns << column(
       QStringLiteral("state"), inbox_texts::columnState(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
-        auto *badge = qobject_cast<StateBadge *>(reuse);
-        if (!badge)
-          badge = new StateBadge(t->state());
+        auto *badge = morvelReuse<StateBadge>(reuse, t->state());
         badge->setState(t->state());
         return badge;
       },
