@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 namespace norvale {
 
@@ -103,6 +104,12 @@ QList<MorvelLayer *> MorvelApp::layers() const {
 MorvelLayer *MorvelApp::topLayer() const {
   const auto all = layers();
   return all.isEmpty() ? nullptr : all.last();
+}
+
+bool MorvelApp::hasOpenSheet() const {
+  const auto open = layers();
+  return std::any_of(open.begin(), open.end(),
+                     [](const MorvelLayer *layer) { return layer->kind() == MorvelLayer::Kind::sheet; });
 }
 
 bool MorvelApp::pop(std::optional<QVariant> value) {

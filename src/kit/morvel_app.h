@@ -40,6 +40,12 @@ public:
   MorvelLayer *topLayer() const;
   // Closes the top layer with `value`; false when no layer is open.
   bool pop(std::optional<QVariant> value = std::nullopt);
+  // A sheet is open and not closing: what lies below it is out of reach, menu commands included.
+  bool hasOpenSheet() const;
+
+Q_SIGNALS:
+  // A layer opened or started to close.
+  void layersChanged();
 
 protected:
   void resizeEvent(QResizeEvent *event) override;

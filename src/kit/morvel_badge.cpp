@@ -1,5 +1,6 @@
 #include "kit/morvel_badge.h"
 
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -13,6 +14,8 @@ namespace {
 MorvelTextStyle badgeText(const QWidget *w, QColor color) {
   return morvelResized(MorvelText::caption(w, color), 11, 600);
 }
+// Text starts 6 points in from either end of the pill.
+constexpr qreal kPad = 6;
 } // namespace
 
 MorvelBadge::MorvelBadge(const QString &label, MorvelTone tone, QWidget *parent)
@@ -45,7 +48,18 @@ QColor MorvelBadge::backgroundColor() const {
 QSize MorvelBadge::sizeHint() const {
   const MorvelTextStyle s = badgeText(this, textColor());
   const QFontMetricsF fm(s.font);
-  return {int(std::ceil(fm.horizontalAdvance(label_) + 12)), int(std::ceil(s.lineHeightPx() + 2))};
+  return {int(std::ceil(fm.horizontalAdvance(label_) + 2 * kPad)), int(std::ceil(s.lineHeightPx() + 2))};
+}
+
+QString MorvelBadge::shownText() const {
+  const QFontMetricsF fm(badgeText(this, textColor()).font);
+  return fm.elidedText(label_, Qt::ElideRight, std::min(width(), sizeHint().width()) - 2 * kPad);
+}
+
+bool MorvelBadge::event(QEvent *event) {
+  if (morvelAnswerCutTextTip(this, event, label_, shownText()))
+    return true;
+  return QWidget::event(event);
 }
 
 void MorvelBadge::paintEvent(QPaintEvent *) {
@@ -61,8 +75,7 @@ void MorvelBadge::paintEvent(QPaintEvent *) {
   const QFontMetricsF fm(s.font);
   p.setFont(s.font);
   p.setPen(s.color);
-  const QString text = fm.elidedText(label_, Qt::ElideRight, box.width() - 12);
-  p.drawText(QPointF(box.left() + 6, box.center().y() - fm.height() / 2 + fm.ascent()), text);
+  p.drawText(QPointF(box.left() + kPad, box.center().y() - fm.height() / 2 + fm.ascent()), shownText());
 }
 
 } // namespace norvale

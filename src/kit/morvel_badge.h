@@ -6,7 +6,8 @@
 
 namespace norvale {
 
-// A short label on a tinted pill, coloured by its tone.
+// A short label on a tinted pill, coloured by its tone; cut with "…" when its place is narrower
+// than the label (shown whole as a tool tip then).
 class MorvelBadge : public QWidget {
   Q_OBJECT
 
@@ -20,11 +21,14 @@ public:
   void setTone(MorvelTone tone);
   QColor textColor() const;
   QColor backgroundColor() const;
+  // The label as painted now.
+  QString shownText() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:

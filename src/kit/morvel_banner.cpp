@@ -12,7 +12,10 @@ namespace norvale {
 
 MorvelBanner::MorvelBanner(const QString &message, MorvelTone tone, QWidget *parent)
     : QWidget(parent), tone_(tone) {
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // As high as its wrapped message: a fixed height would hold one line only.
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   auto *box = new QVBoxLayout(this);
   box->setContentsMargins(10, 7, 10, 7);
   label_ = new MorvelLabel(

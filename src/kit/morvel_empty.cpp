@@ -16,8 +16,7 @@ MorvelEmpty::MorvelEmpty(const QString &message, bool busy, QWidget *parent) : Q
   column->addWidget(spinner_, 0, Qt::AlignHCenter);
   label_ = new MorvelLabel(
       message, [](const QWidget *w) { return MorvelText::secondary(w); }, this);
-  label_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  label_->setAlignment(Qt::AlignHCenter);
   column->addWidget(label_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   setBusy(busy);

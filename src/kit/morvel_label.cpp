@@ -1,6 +1,7 @@
 #include "kit/morvel_label.h"
 
 #include "kit/morvel_accessible.h"
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_theme.h"
 
 #include <QFontMetricsF>
@@ -39,8 +40,7 @@ MorvelLabel::MorvelLabel(const QString &text, QWidget *parent)
 
 MorvelLabel::MorvelLabel(const QString &text, StyleFn style, QWidget *parent)
     : QWidget(parent), text_(text), style_(std::move(style)) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setWrap(true);
   morvelFollowTheme(this, [this] { updateGeometry(); });
 }
 
@@ -61,9 +61,13 @@ void MorvelLabel::setStyleFn(StyleFn style) {
 
 void MorvelLabel::setWrap(bool wrap) {
   wrap_ = wrap;
-  QSizePolicy policy = sizePolicy();
+  // A fixed height would cap the height for a width at one line: wrapped, the label grows.
+  QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(wrap);
   setSizePolicy(policy);
+  // A wrapped text is all on screen and lets clicks through to what it lies on; a cut one takes
+  // the pointer's rest to show itself whole (other mouse events still pass on to the parent).
+  setAttribute(Qt::WA_TransparentForMouseEvents, wrap);
   updateGeometry();
   update();
 }
@@ -104,6 +108,12 @@ int MorvelLabel::heightForWidth(int width) const {
   return int(std::ceil(lines * style.lineHeightPx()));
 }
 
+bool MorvelLabel::event(QEvent *event) {
+  if (!wrap_ && morvelAnswerCutTextTip(this, event, text_, shownText()))
+    return true;
+  return QWidget::event(event);
+}
+
 void MorvelLabel::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const MorvelTextStyle style = textStyle();
@@ -126,7 +136,14 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
     return;
   }
   QTextLayout layout(text_, style.font);
-  layoutLines(layout, width(), lh);
+  const int lines = layoutLines(layout, width(), lh);
+  // Given more height than the lines take, they sit where the vertical alignment says.
+  qreal top = 0;
+  if (alignment_ & Qt::AlignBottom)
+    top = height() - lines * lh;
+  else if (alignment_ & Qt::AlignVCenter)
+    top = (height() - lines * lh) / 2;
+  top = std::max<qreal>(0, top);
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
     qreal x = 0;
@@ -134,7 +151,7 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
       x = width() - line.naturalTextWidth();
     else if (alignment_ & Qt::AlignHCenter)
       x = (width() - line.naturalTextWidth()) / 2;
-    line.draw(&p, QPointF(x - line.x(), lead + (fm.ascent() - line.ascent())));
+    line.draw(&p, QPointF(x - line.x(), top + lead + (fm.ascent() - line.ascent())));
   }
 }
 

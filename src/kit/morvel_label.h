@@ -8,9 +8,11 @@
 
 namespace norvale {
 
-// Text in one of the kit's text styles, painted with the style's line height: one line cut with
-// an ellipsis, or wrapped over as many lines as it needs. The style is looked up again whenever
-// the appearance changes.
+// Text in one of the kit's text styles, painted with the style's line height. A label wraps over
+// as many lines as its width needs and asks its layout for that height (a heading, a message, a
+// body text), unless it stands in a one-line place (setWrap(false)): then a text that does not fit
+// is cut with "…" and kept whole for screen readers and as a tool tip. The style is looked up
+// again whenever the appearance changes.
 class MorvelLabel : public QWidget {
   Q_OBJECT
 
@@ -39,14 +41,17 @@ public:
   int heightForWidth(int width) const override;
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
   QString text_;
   StyleFn style_;
   QPointer<QWidget> buddy_;
-  bool wrap_ = false;
-  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  bool wrap_ = true;
+  // Without a vertical flag, one line sits in the middle of the label's height and wrapped lines
+  // start at its top.
+  Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
 } // namespace norvale

@@ -1,5 +1,6 @@
 #include "kit/morvel_layer.h"
 
+#include "kit/morvel_app.h"
 #include "kit/morvel_menu_layout.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
@@ -86,6 +87,15 @@ MorvelLayer::~MorvelLayer() {
   // A layer torn down with its window still answers whoever waits for it.
   if (result_)
     result_->finish(closing_ ? value_ : std::nullopt);
+  if (!closing_) {
+    closing_ = true;
+    announceChange();
+  }
+}
+
+void MorvelLayer::announceChange() {
+  if (auto *app = qobject_cast<MorvelApp *>(parentWidget()))
+    Q_EMIT app->layersChanged();
 }
 
 QColor MorvelLayer::backdropColor() const {
@@ -103,6 +113,7 @@ void MorvelLayer::open() {
   raise();
   show();
   content_->show();
+  announceChange();
   // The content takes keyboard focus, unless a field of it already took it (autofocus): keys it
   // leaves (Escape) reach the layer, Tab cycles inside it.
   QWidget *focused = window()->focusWidget();
@@ -120,11 +131,23 @@ void MorvelLayer::open() {
   });
 }
 
+void MorvelLayer::closeWithOpener(QWidget *opener) {
+  if (!opener || opener == parentWidget())
+    return;
+  opener_ = opener;
+  // Queued: the opener may be in the middle of its destructor, or of hiding, and closing moves the
+  // keyboard focus, which must not land on a widget that is going away.
+  connect(
+      opener, &QObject::destroyed, this, [this] { close(); }, Qt::QueuedConnection);
+  opener->installEventFilter(this);
+}
+
 void MorvelLayer::close(std::optional<QVariant> value) {
   if (closing_)
     return;
   closing_ = true;
   value_ = std::move(value);
+  announceChange();
   if (kind_ == Kind::menu) {
     finish();
     return;
@@ -200,6 +223,15 @@ void MorvelLayer::relayout() {
 }
 
 bool MorvelLayer::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == opener_ && !closing_) {
+    // A window that is minimised hides its widgets too, spontaneously: that ends nothing.
+    const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
+    const bool disabled = event->type() == QEvent::EnabledChange && !opener_->isEnabled();
+    if (hidden || disabled)
+      QMetaObject::invokeMethod(
+          this, [this] { close(); }, Qt::QueuedConnection);
+    return false;
+  }
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());
     relayout();

@@ -71,6 +71,10 @@ public:
   // Where the top-left corner of a menu goes (host coordinates); ignored for sheets.
   void setRequestedPosition(QPointF position) { position_ = position; }
   void setResult(MorvelLayerResult *result) { result_ = result; }
+  // Ties the layer to the widget that opened it: when that widget is deleted, hidden or disabled
+  // (its ticket is no longer shown, its session ended, a blocking screen took the window), the layer
+  // closes with no value. A layer never outlives what it acts on.
+  void closeWithOpener(QWidget *opener);
 
   void open();
   void close(std::optional<QVariant> value = std::nullopt);
@@ -90,10 +94,13 @@ private:
   void setProgress(qreal progress);
   void animateTo(qreal target, std::function<void()> done);
   void finish();
+  // Tells the app that hosts the layer, if it is one, that its layers changed.
+  void announceChange();
 
   Kind kind_;
   MorvelLayerBackdrop *backdrop_;
   QPointer<QWidget> content_;
+  QPointer<QWidget> opener_;
   QPointer<QWidget> previousFocus_;
   QPointer<MorvelLayerResult> result_;
   QPointer<QVariantAnimation> animation_;

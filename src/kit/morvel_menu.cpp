@@ -212,6 +212,7 @@ QCoro::Task<> showMorvelMenu(QWidget *context, QList<MorvelMenuItem> items, QPoi
   panel->setActiveIndex(activeIndex);
   auto *shown = new MorvelLayer(host, panel, MorvelLayer::Kind::menu);
   *layer = shown;
+  shown->closeWithOpener(context);
   shown->setRequestedPosition(position);
   shown->setResult(result.get());
   shown->open();

@@ -2,6 +2,7 @@
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
@@ -47,6 +48,17 @@ void MorvelSelectBase::showChoices(QStringList labels, int current) {
 
 QString MorvelSelectBase::shownText() const {
   return current_ >= 0 ? labels_[current_] : placeholder_;
+}
+
+QString MorvelSelectBase::paintedText() const {
+  const QFontMetricsF fm(MorvelText::body(this).font);
+  return fm.elidedText(shownText(), Qt::ElideRight, width() - 8 - 8 - 6 - kChevron);
+}
+
+bool MorvelSelectBase::event(QEvent *event) {
+  if (morvelAnswerCutTextTip(this, event, shownText(), paintedText()))
+    return true;
+  return QWidget::event(event);
 }
 
 QColor MorvelSelectBase::shownColor() const {
@@ -133,11 +145,9 @@ void MorvelSelectBase::paintEvent(QPaintEvent *) {
   paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
   const MorvelTextStyle s = MorvelText::body(this, shownColor());
   const QFontMetricsF fm(s.font);
-  const qreal textW = width() - 8 - 8 - 6 - kChevron;
   p.setFont(s.font);
   p.setPen(s.color);
-  p.drawText(QPointF(8, (height() - fm.height()) / 2 + fm.ascent()),
-             fm.elidedText(shownText(), Qt::ElideRight, textW));
+  p.drawText(QPointF(8, (height() - fm.height()) / 2 + fm.ascent()), paintedText());
   paintMorvelGlyph(p, QRectF(width() - 8 - kChevron, 0, kChevron, height()), MorvelIcons::chevronDown,
                    kChevron, pal.textSecondary);
   if (morvelShowsFocusRing(this))

@@ -26,6 +26,8 @@ public:
   // -1 when the value is not one of the options: the placeholder is shown.
   int currentIndex() const { return current_; }
   QString shownText() const;
+  // shownText as painted now: cut with "…" when the box is too narrow for it.
+  QString paintedText() const;
   QColor shownColor() const;
   // Where the menu opens: the box's bottom-left corner 2 points down, in layer-host coordinates.
   QPointF menuPosition() const;
@@ -44,6 +46,7 @@ protected:
   // The bits of the accessible state that opening and closing the menu change.
   static QAccessible::State expandedState();
 
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;

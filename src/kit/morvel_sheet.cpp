@@ -124,6 +124,7 @@ QCoro::Task<std::optional<QVariant>> showMorvelSheetValue(QWidget *context,
   QWidget *content = builder();
   auto result = std::make_unique<MorvelLayerResult>();
   auto *layer = new MorvelLayer(host, content, MorvelLayer::Kind::sheet);
+  layer->closeWithOpener(context);
   layer->setResult(result.get());
   layer->open();
   if (!result->isDone())

@@ -2,6 +2,7 @@
 
 #include "kit/morvel_accessible.h"
 #include "kit/morvel_app.h"
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
@@ -663,6 +664,16 @@ QColor MorvelTableRow::backgroundColor() const {
 bool MorvelTableRow::showsCursorRing() const {
   // A selected row shows focus through its colour already.
   return !isSelected() && table_->showsCursorRing(index_);
+}
+
+bool MorvelTableRow::event(QEvent *event) {
+  // The cells let the mouse through to the row, so the row asks the cell under the pointer
+  // whether it shows its text cut.
+  if (event->type() == QEvent::ToolTip) {
+    event->setAccepted(morvelForwardToolTip(this, static_cast<QHelpEvent *>(event)));
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void MorvelTableRow::paintEvent(QPaintEvent *) {

@@ -170,6 +170,7 @@ public:
   QList<QWidget *> cells() const { return cells_; }
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void enterEvent(QEnterEvent *event) override;

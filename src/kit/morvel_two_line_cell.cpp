@@ -1,5 +1,6 @@
 #include "kit/morvel_two_line_cell.h"
 
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -25,6 +26,17 @@ void MorvelTwoLineCell::setLines(const QString &first, const QString &second) {
 QSize MorvelTwoLineCell::sizeHint() const {
   const qreal h = MorvelText::body(this).lineHeightPx() + MorvelText::caption(this).lineHeightPx();
   return {100, int(std::ceil(h))};
+}
+
+bool MorvelTwoLineCell::event(QEvent *event) {
+  const QFontMetricsF fa(MorvelText::body(this).font);
+  const QFontMetricsF fb(MorvelText::caption(this).font);
+  const QString whole = first_ + QLatin1Char('\n') + second_;
+  const QString shown = fa.elidedText(first_, Qt::ElideRight, width()) + QLatin1Char('\n') +
+                        fb.elidedText(second_, Qt::ElideRight, width());
+  if (morvelAnswerCutTextTip(this, event, whole.trimmed(), shown.trimmed()))
+    return true;
+  return QWidget::event(event);
 }
 
 void MorvelTwoLineCell::paintEvent(QPaintEvent *) {

@@ -4,7 +4,8 @@
 
 namespace norvale {
 
-// A table cell with a line of body text over a line of caption text, each cut with an ellipsis.
+// A table cell with a line of body text over a line of caption text, each cut with "…" (both shown
+// whole as a tool tip then).
 class MorvelTwoLineCell : public QWidget {
   Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
   QSize sizeHint() const override;
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:

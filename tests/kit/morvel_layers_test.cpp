@@ -322,6 +322,44 @@ private Q_SLOTS:
     QVERIFY(w.app->layers().isEmpty());
   }
 
+  // A sheet or menu never outlives the widget that opened it: deleted, hidden or disabled (its
+  // ticket went away, its session ended, a blocking screen took the window), it closes with no
+  // value.
+  void layersCloseWithTheirOpener_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("opener deleted") << "delete";
+    QTest::newRow("opener's page hidden") << "hide";
+    QTest::newRow("opener's page disabled") << "disable";
+  }
+  void layersCloseWithTheirOpener() {
+    QFETCH(QString, end);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.app));
+    auto *page = new QWidget(w.app->home());
+    auto *opener = new QWidget(page);
+    page->show();
+    auto sheet = std::make_shared<Outcome<int>>();
+    QCoro::connect(showMorvelSheet<int>(opener, [] { return smallSheet(); }), w.app,
+                   [sheet](std::optional<int> v) {
+                     sheet->done = true;
+                     sheet->value = v;
+                   });
+    bool menuDone = false;
+    QCoro::connect(showMorvelMenu(opener, {{"One", [] {}, std::nullopt}}, QPointF(10, 10), 100), w.app,
+                   [&] { menuDone = true; });
+    QCOMPARE(w.app->layers().size(), 2);
+    if (end == "delete") {
+      delete page;
+    } else if (end == "hide") {
+      page->hide();
+    } else {
+      page->setEnabled(false);
+    }
+    QTRY_VERIFY(sheet->done && menuDone);
+    QVERIFY(!sheet->value);
+    QTRY_VERIFY(w.app->layers().isEmpty());
+  }
+
   void escapeInAFieldOfTheSheetClosesIt() {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.app));
