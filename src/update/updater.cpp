@@ -55,7 +55,14 @@ void Updater::setInstalled(std::shared_ptr<Updater> updater) {
 }
 
 QCoro::Task<> Updater::checkAtLaunch() {
-  return checkManifest(false);
+  const QPointer<Updater> alive(this);
+  auto checking = checkManifest(false);
+  co_await std::move(checking);
+  // After the check, which clears what was shown before it.
+  if (alive && (lastSwapProblem_ || lastSwapNotice_)) {
+    set({.error = std::exchange(lastSwapProblem_, std::nullopt),
+         .info = std::exchange(lastSwapNotice_, std::nullopt)});
+  }
 }
 
 QCoro::Task<> Updater::checkNow() {
@@ -272,14 +279,7 @@ QCoro::Task<> Updater::installNow() {
 }
 
 void Updater::startLaunchCheck() {
-  startUpdateTask([](QPointer<Updater> updater) -> QCoro::Task<> {
-    auto checking = updater->checkAtLaunch();
-    co_await std::move(checking);
-    if (updater && (updater->lastSwapProblem_ || updater->lastSwapNotice_)) {
-      updater->set({.error = std::exchange(updater->lastSwapProblem_, std::nullopt),
-                    .info = std::exchange(updater->lastSwapNotice_, std::nullopt)});
-    }
-  }(this));
+  startUpdateTask(checkAtLaunch());
 }
 
 void Updater::reportLastSwap(std::optional<QString> problem, std::optional<QString> notice) {

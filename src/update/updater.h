@@ -94,7 +94,7 @@ public:
   const std::optional<QString> &locationProblem() const { return locationProblem_; }
 
   // Shows what the start found of the last update (a swap cut short, a log that could not be
-  // written) once the launch check has had its say.
+  // written) once the launch check has had its say, whatever it found.
   void reportLastSwap(std::optional<QString> problem, std::optional<QString> notice);
 
   UpdatePhase phase() const { return phase_; }

@@ -37,6 +37,8 @@ public:
     QString appPath;
     std::optional<QString> failAt;
     bool failWithOther = false;
+    // Chunks the download reports, one after another without a pause.
+    int chunks = 2;
   };
 
   FakeInstaller(std::shared_ptr<Log> log, const Updater *const *updater)
@@ -44,10 +46,11 @@ public:
 
   QCoro::Task<QString> download(Release release, Progress onProgress) override {
     step(QStringLiteral("download"));
-    onProgress(release.zipSize / 2, release.zipSize);
-    log_->progressSeen.push_back((*updater_)->progress());
-    onProgress(release.zipSize, release.zipSize);
-    log_->progressSeen.push_back((*updater_)->progress());
+    const qint64 size = release.zipSize * log_->chunks / 2;
+    for (int chunk = 1; chunk <= log_->chunks; ++chunk) {
+      onProgress(size * chunk / log_->chunks, size);
+      log_->progressSeen.push_back((*updater_)->progress());
+    }
     co_return QStringLiteral("archive");
   }
   QCoro::Task<QString> unpack(QString) override {
@@ -320,6 +323,41 @@ private Q_SLOTS:
     QCOMPARE(rig.installs->progressSeen, progress);
     QCOMPARE(rig.installs->appPath, rig.appPath());
     QCOMPARE(rig.quits, 1);
+  }
+
+  // A fast download must not rebuild the screens for every chunk; the end is always shown.
+  void progressIsShownAtMostTenTimesASecond() {
+    Rig rig;
+    rig.offer(1, 12);
+    rig.check(false);
+    rig.installs->chunks = 2000;
+    int shown = 0;
+    double last = 0;
+    connect(rig.updater.get(), &Updater::changed, this, [&] {
+      if (rig.updater->phase() == UpdatePhase::downloading && rig.updater->progress()) {
+        ++shown;
+        last = *rig.updater->progress();
+      }
+    });
+    test::await(rig.updater->installNow());
+    QCOMPARE(rig.installs->steps.size(), std::size_t(4));
+    QVERIFY2(shown < 100, qPrintable(QString::number(shown)));
+    QCOMPARE(last, 1.0);
+  }
+
+  // What the start found of the last update reaches the person after the launch check, which
+  // would otherwise clear it.
+  void theLastUpdateIsReportedAfterTheLaunchCheck() {
+    Rig rig;
+    rig.offer(1, 12);
+    const QString notCompleted =
+        QStringLiteral("The last update could not be completed; Norvale 1.0.0 (10) is still installed.");
+    rig.updater->reportLastSwap(notCompleted, std::nullopt);
+    rig.check(false);
+    QCOMPARE(rig.updater->error(), std::optional<QString>(notCompleted));
+    QCOMPARE(rig.updater->decision().need, UpdateNeed::optional);
+    rig.check(false);
+    QCOMPARE(rig.updater->error(), std::nullopt); // once
   }
 
   void aFailedInstallationKeepsTheOffer_data() {

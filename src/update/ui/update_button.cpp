@@ -14,8 +14,7 @@ constexpr qreal kDisabledOpacity = 0.45;
 
 UpdateButton::UpdateButton(const QString &label, bool primary, QWidget *parent)
     : QAbstractButton(parent), primary_(primary) {
-  setText(label);
-  setAccessibleName(label);
+  setText(label); // also its name for screen readers
   setFont(updateFont());
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);

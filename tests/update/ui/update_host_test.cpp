@@ -12,6 +12,7 @@
 #include "update/updater.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -63,6 +64,7 @@ class UpdateHostTest : public QObject {
   test::TestPublisher publisher_;
   std::shared_ptr<test::FakeStore> store_;
   std::shared_ptr<Updater> updater_;
+  int quits_ = 0;
 
   Updater &install(const QString &executable = QString()) {
     store_ = std::make_shared<test::FakeStore>();
@@ -74,7 +76,9 @@ class UpdateHostTest : public QObject {
                                    ? dir_.path() + QStringLiteral("/Norvale.app/Contents/MacOS/Norvale")
                                    : executable,
                                77};
-    Updater::Services services{store_, [] { return std::unique_ptr<ReleaseInstaller>(); }, [] {}};
+    quits_ = 0;
+    Updater::Services services{store_, [] { return std::unique_ptr<ReleaseInstaller>(); },
+                               [this] { ++quits_; }};
     updater_ = std::make_shared<Updater>(std::move(settings), std::move(services));
     Updater::setInstalled(updater_);
     return *updater_;
@@ -109,7 +113,12 @@ private Q_SLOTS:
     QVERIFY(window.shows("update-notes"));
     QVERIFY(!window.shows("update-location"));
     QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
-    QCOMPARE(window.find<QAbstractButton>("update-now")->accessibleName(), QStringLiteral("Update now"));
+    // A screen reader finds the button by the words a person sees on it.
+    QAccessibleInterface *button =
+        QAccessible::queryAccessibleInterface(window.find<QAbstractButton>("update-now"));
+    QVERIFY(button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Update now"));
+    QCOMPARE(button->role(), QAccessible::Button);
     const QRect card = window.find("update-card")->geometry();
     QCOMPARE(card.width(), 380);
     QCOMPARE(card.right() + 1, 900 - 16);
@@ -179,6 +188,10 @@ private Q_SLOTS:
     QVERIFY(!window.page->isEnabled());
     QVERIFY(!window.field->hasFocus());
     QCOMPARE(window.text("update-progress"), QStringLiteral("Checking…"));
+    // A check that hangs never holds the person here.
+    QVERIFY(window.shows("update-quit"));
+    QTest::mouseClick(window.find<QAbstractButton>("update-quit"), Qt::LeftButton);
+    QCOMPARE(quits_, 1);
 
     gate->open();
     QTRY_COMPARE(updater.phase(), UpdatePhase::idle);
@@ -204,6 +217,32 @@ private Q_SLOTS:
     QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
     QVERIFY(!window.shows("update-retry"));
     QVERIFY(!window.shows("update-card"));
+
+    // A check that fails while a release is offered can be tried again.
+    store_->answer(
+        {{}, HttpFailure(HttpFailure::Kind::network, QStringLiteral("Connection refused")), nullptr});
+    test::await(updater.checkNow());
+    QCOMPARE(window.text("update-error"),
+             QStringLiteral("Cannot reach the update store (Connection refused)."));
+    QVERIFY(window.shows("update-retry"));
+    QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
+    QVERIFY(window.shows("update-quit"));
+  }
+
+  // The update views keep their own colours; they follow the platform from light to dark.
+  void theScreensFollowThePlatformLook() {
+    Updater &updater = install();
+    offer(1, 10);
+    test::await(updater.checkNow());
+    Window window;
+    QVERIFY(window.shows("update-info"));
+    QCOMPARE(window.find<QLabel>("update-info")->palette().color(QPalette::WindowText),
+             QColor(0x1C, 0x1C, 0x1E));
+    QPalette dark = window.host.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    window.host.setPalette(dark);
+    QCOMPARE(window.find<QLabel>("update-info")->palette().color(QPalette::WindowText),
+             QColor(0xF2, 0xF2, 0xF7));
   }
 
   void progressLines_data() {
