@@ -287,10 +287,14 @@ QString MorvelTableBase::cellText(int index, int column) const {
     return {};
   if (MorvelTableRow *row = rowWidget(index); row && column < row->cells_.size() && row->cells_[column])
     return morvelAccessibleName(row->cells_[column]);
-  // The cell builders are the owner's: they make a cell without touching the table.
-  std::unique_ptr<QWidget> cell(
-      const_cast<MorvelTableBase *>(this)->buildCell(column, sourceIndex(index), nullptr));
-  return cell ? morvelAccessibleName(cell.get()) : QString();
+  // The cell builders are the owner's: they make or update a cell without touching the table.
+  if (readingCells_.size() < std::size_t(specs_.size()))
+    readingCells_.resize(std::size_t(specs_.size()));
+  std::unique_ptr<QWidget> &reading = readingCells_[std::size_t(column)];
+  QWidget *cell = const_cast<MorvelTableBase *>(this)->buildCell(column, sourceIndex(index), reading.get());
+  if (cell != reading.get())
+    reading.reset(cell);
+  return cell ? morvelAccessibleName(cell) : QString();
 }
 
 QRect MorvelTableBase::rowRect(int index) const {
@@ -577,7 +581,8 @@ int MorvelTableBase::cursorRingIndex() const {
 }
 
 bool MorvelTableBase::showsCursorRing(int index) const {
-  return index >= 0 && index == cursorRingIndex() && morvelShowsFocusRing(this);
+  // The ring test is cheap; finding the cursor's row is not.
+  return index >= 0 && morvelShowsFocusRing(this) && index == cursorRingIndex();
 }
 
 void MorvelTableBase::keyPressEvent(QKeyEvent *e) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,8 +75,8 @@ public:
   void reveal(int index);
   // The widget that shows row `index` now, or null when that row is not in view.
   MorvelTableRow *rowWidget(int index) const;
-  // What row `index` shows in `column`, as a screen reader reads it; rows out of view (without a
-  // widget) build the cell for the moment of reading.
+  // What row `index` shows in `column`, as a screen reader reads it; for a row out of view (without
+  // a widget) the column's one reading cell is brought to that row for the moment of reading.
   QString cellText(int index, int column) const;
   // Where row `index` is on the screen (global coordinates), in view or not.
   QRect rowRect(int index) const;
@@ -151,6 +152,9 @@ private:
   MorvelLabel *empty_;
   QHash<int, MorvelTableRow *> live_;
   QList<MorvelTableRow *> spare_;
+  // One hidden cell per column that reads rows out of view, reused from row to row, so that a screen
+  // reader walking thousands of rows makes no widget per row.
+  mutable std::vector<std::unique_ptr<QWidget>> readingCells_;
 };
 
 // One row widget; the table rebinds it to another row when it scrolls out of view.

@@ -400,13 +400,20 @@ int DeskStore::sameFaultNetworks(const Ticket &ticket) const {
   if (ticket.incidentkey().empty()) {
     return 1;
   }
-  std::unordered_set<std::string> tenants;
-  for (const TicketPtr &loaded : tickets_.values()) {
-    if (loaded->incidentkey() == ticket.incidentkey()) {
-      tenants.insert(loaded->tenantid());
+  if (!incidentNetworks_) {
+    std::unordered_map<std::string, std::unordered_set<std::string>> tenants;
+    for (const TicketPtr &loaded : tickets_.values()) {
+      if (!loaded->incidentkey().empty()) {
+        tenants[loaded->incidentkey()].insert(loaded->tenantid());
+      }
+    }
+    incidentNetworks_.emplace();
+    for (const auto &[key, networks] : tenants) {
+      (*incidentNetworks_)[key] = static_cast<int>(networks.size());
     }
   }
-  return static_cast<int>(tenants.size());
+  const auto found = incidentNetworks_->find(ticket.incidentkey());
+  return found == incidentNetworks_->end() ? 0 : found->second;
 }
 
 QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QString note) {
@@ -522,6 +529,7 @@ TicketPtr DeskStore::withoutEvents(const Ticket &ticket) {
 }
 
 void DeskStore::notify() {
+  incidentNetworks_.reset();
   if (!disposed_) {
     Q_EMIT changed();
   }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norvale {
@@ -105,7 +107,8 @@ public:
   void showGroup(const QString &groupId, StateFilter filter);
 
   QString groupName(const QString &id) const;
-  // How many networks share the ticket's incident, counted over the loaded tickets.
+  // How many networks share the ticket's incident, counted over the loaded tickets (counted once
+  // per change of the store, as every row of the inbox asks).
   int sameFaultNetworks(const Ticket &ticket) const;
 
   // The changes of the selected ticket. Never fail: a refusal is an outcome with a message.
@@ -159,6 +162,8 @@ private:
   int loadGeneration_ = 0;
   int detailGeneration_ = 0;
   bool disposed_ = false;
+  // Networks per incident key over the loaded tickets; made on first use after a change.
+  mutable std::optional<std::unordered_map<std::string, int>> incidentNetworks_;
 };
 
 } // namespace norvale
