@@ -1,12 +1,28 @@
+#include "platform/app_settings.h"
+#include "platform/desktop_app.h"
+#include "platform/single_instance.h"
 #include "runner/main_window.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
   QApplication application(argc, argv);
+  // The window then belongs to the launcher entry: one icon in the dock, with our name and badge.
+  QGuiApplication::setDesktopFileName(norvale::desktopAppId());
+
+  // One window per user: a second start hands its arguments over, the first comes to the front.
+  norvale::SingleInstance instance;
+  if (instance.claim(QCoreApplication::arguments().mid(1)) == norvale::SingleInstance::Role::handedOver) {
+    return 0;
+  }
+
   // Closing the main window, the only one, quits the application.
   QApplication::setQuitOnLastWindowClosed(true);
+  const std::unique_ptr<QSettings> settings = norvale::openAppSettings();
   norvale::MainWindow window;
+  window.keepPlacementIn(settings.get());
+  QObject::connect(&instance, &norvale::SingleInstance::activated, &window,
+                   &norvale::MainWindow::bringToFront);
   window.show();
   return QApplication::exec();
 }

@@ -2,10 +2,19 @@
 
 #include "app_entry.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 namespace norvale {
+
+namespace {
+
+const QString kPlacementKey = QStringLiteral("window/placement");
+
+} // namespace
 
 AppLibrary AppLibrary::loaded() {
   return AppLibrary{&norvale::registerSecureStore, &norvale::createAppView};
@@ -24,6 +33,35 @@ MainWindow::MainWindow(AppLibrary app, QWidget *parent) : QMainWindow(parent) {
     move(frame.topLeft());
   }
   setWindowTitle(QStringLiteral("Norvale"));
+}
+
+void MainWindow::keepPlacementIn(QSettings *settings) {
+  placement_ = settings;
+  const QByteArray kept = settings->value(kPlacementKey).toByteArray();
+  if (!kept.isEmpty()) {
+    restoreGeometry(kept); // a damaged value leaves the first-start placement
+  }
+  // An update quits the app without closing its window first.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::savePlacement, Qt::UniqueConnection);
+}
+
+void MainWindow::bringToFront() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+  savePlacement();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::savePlacement() {
+  if (placement_) {
+    placement_->setValue(kPlacementKey, saveGeometry());
+    placement_->sync();
+  }
 }
 
 } // namespace norvale

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+
+class QSettings;
 
 namespace norvale {
 
@@ -21,6 +24,21 @@ public:
   static constexpr QSize kFirstContentSize{1320, 820};
 
   explicit MainWindow(AppLibrary app = AppLibrary::loaded(), QWidget *parent = nullptr);
+
+  // Puts the window where the user left it last time (size, position, maximised), as kept in
+  // `settings`, and keeps it there again when the window closes or the app quits. A screen that is
+  // gone since then is the window system's to handle: Qt moves the window onto one that is there.
+  void keepPlacementIn(QSettings *settings);
+  // Shows the window in front, also when it was minimised, as a second start asks.
+  void bringToFront();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void savePlacement();
+
+  QPointer<QSettings> placement_;
 };
 
 } // namespace norvale

@@ -13,6 +13,7 @@ Workspace::Workspace(std::shared_ptr<DeskApi> api, DeskUser user, std::function<
     : QObject(parent), api_(std::move(api)), user_(std::move(user)),
       store_(std::make_unique<DeskStore>(api_)) {
   const QPointer<DeskStore> store(store_.get());
+  const QPointer<Workspace> self(this);
   watcher_ = std::make_unique<WatchController>(
       api_,
       [store] {
@@ -20,9 +21,15 @@ Workspace::Workspace(std::shared_ptr<DeskApi> api, DeskUser user, std::function<
           startDetached(store->reload());
         }
       },
-      [store](const morvel::care::v1::Ticket &ticket) {
+      [store, self](const morvel::care::v1::Ticket &ticket) {
         if (store) {
+          TicketPtr before = store->tickets().find(ticket.id());
           store->applyTicket(ticket);
+          const TicketPtr held = store->tickets().find(ticket.id());
+          // A stale push, which the store dropped, is no news.
+          if (self && held && held->version() == ticket.version()) {
+            Q_EMIT self->ticketPushed(ticket, std::move(before));
+          }
         }
       },
       std::move(onExpired), std::move(clock));

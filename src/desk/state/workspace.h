@@ -2,6 +2,7 @@
 
 #include "desk/api/desk_api.h"
 #include "desk/api/desk_user.h"
+#include "desk/state/ticket_map.h"
 #include "platform/clock.h"
 
 #include <QCoro/QCoroTask>
@@ -42,6 +43,11 @@ public:
   // order, so that the watch can start no reload once the store is gone. Never fails; a second call
   // returns at once.
   QCoro::Task<> dispose();
+
+Q_SIGNALS:
+  // The watch pushed `ticket` and the store has taken it in; `before` is the ticket the store held
+  // under its id until then, or null for a ticket the desk had not held before.
+  void ticketPushed(const morvel::care::v1::Ticket &ticket, norvale::TicketPtr before);
 
 private:
   void finish();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace norvale {
+
+// The user's choices about the desk that outlast the process: whether new tickets are announced on
+// the desktop, whether the sidebar shows, and how wide the ticket detail is. Kept in the user's
+// settings as they change. Observable: changed() follows every change.
+class DeskPreferences : public QObject {
+  Q_OBJECT
+
+public:
+  // Without settings the choices last as long as the process.
+  explicit DeskPreferences(std::unique_ptr<QSettings> settings, QObject *parent = nullptr);
+
+  bool notifyNewTickets() const;
+  void setNotifyNewTickets(bool notify);
+
+  bool sidebarVisible() const;
+  void setSidebarVisible(bool visible);
+
+  // None until the user first resizes the detail.
+  std::optional<int> detailWidth() const;
+  void setDetailWidth(int width);
+
+Q_SIGNALS:
+  void changed();
+
+private:
+  QVariant read(const QString &key, const QVariant &fallback) const;
+  void write(const QString &key, const QVariant &value);
+
+  std::unique_ptr<QSettings> settings_;
+  QVariantMap kept_;
+};
+
+} // namespace norvale

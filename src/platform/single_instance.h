@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+
+namespace norvale {
+
+// One running app per user session. The first start claims the app's name on the session bus and
+// serves activations from then on; a later start hands its arguments to the first one and learns
+// that it should end. The name is the bus's to keep, so it is freed when the first start ends, even
+// when it crashes, and two starts at the same moment cannot both win.
+//
+// Without a session bus nothing can be coordinated, and every start counts as the first: better two
+// windows than none. On macOS the system activates the running app itself.
+class SingleInstance : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.morvel.norvale.Instance")
+
+public:
+  enum class Role { first, handedOver };
+
+  static QString objectPath() { return QStringLiteral("/com/morvel/norvale/Instance"); }
+
+  explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+  ~SingleInstance() override;
+
+  // Claims the name, or hands `arguments` to the start that holds it. A start that cannot reach the
+  // holder (it is ending, or hangs) goes on as the first rather than leave the user without a window.
+  Role claim(const QStringList &arguments);
+
+Q_SIGNALS:
+  // A later start asked for the app, with its arguments (the program name left out).
+  void activated(const QStringList &arguments);
+
+public Q_SLOTS:
+  // The bus method that later starts call.
+  Q_SCRIPTABLE void Activate(const QStringList &arguments);
+
+private:
+  QDBusConnection bus_;
+  bool registered_ = false;
+};
+
+} // namespace norvale
