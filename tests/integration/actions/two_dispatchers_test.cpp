@@ -13,7 +13,6 @@
 #include "desk/ui/ticket/state_sheet.h"
 #include "desk/ui/ticket/ticket_actions.h"
 #include "deskd_fixture.h"
-#include "identity/identity_sign_in.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
@@ -21,6 +20,7 @@
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
+#include "patience.h"
 #include "task_helpers.h"
 
 #include <QTest>
@@ -33,8 +33,6 @@ using namespace norvale::test;
 using namespace morvel::care::v1;
 
 namespace {
-
-constexpr int kLiveMs = 15000; // generous: two CPUs shared by many builds
 
 // One signed-in dispatcher: a workspace over a real desk API and a window with the action bar of
 // the selected ticket.
@@ -72,23 +70,21 @@ class TwoDispatchersTest : public QObject {
   Q_OBJECT
 
   DeskdFixture deskd;
-  std::shared_ptr<IdentitySignIn> signIn;
 
   Endpoint deskEndpoint() const {
     return Endpoint{deskd.host(), deskd.deskPort(), QStringLiteral("desk.norvale.test"), false};
   }
 
-  // Signs the account in with its current code and opens its desk, loaded and live.
+  // Opens the account's desk with a session of its own (the sign-in is not the subject here, so no
+  // code is spent); the test waits for it to be loaded and live.
   std::unique_ptr<Desk> open(const DeskdAccount &account) {
-    const IdentityResult result =
-        await(signIn->login(account.username, account.password, deskd.totp(account.username)));
-    const auto *ok = std::get_if<IdentityOk>(&result);
-    if (!ok) {
-      qWarning("%s could not sign in", qPrintable(account.username));
+    const QString token = deskd.tokens(account.username, 1).value(0);
+    if (token.isEmpty()) {
+      qWarning("no session for %s: %s", qPrintable(account.username), qPrintable(deskd.error()));
       return nullptr;
     }
     auto api = std::make_shared<GrpcDeskApi>(deskd.caCertificate(), deskEndpoint(), [] {});
-    api->setToken(ok->token);
+    api->setToken(token);
     const DeskUser user = DeskUser::fromSession(await(api->getDeskSession()), account.username);
     auto desk = std::make_unique<Desk>();
     desk->workspace = std::make_unique<Workspace>(api, user, [] {});
@@ -111,10 +107,9 @@ private Q_SLOTS:
   void initTestCase() {
     MorvelTiming::current().animations = false;
     QVERIFY2(deskd.start(), qPrintable(deskd.error()));
-    signIn =
-        IdentitySignIn::grpc(deskd.caCertificate(), Endpoint{deskd.host(), deskd.identityPort(),
-                                                             QStringLiteral("keyvane.norvale.test"), false});
   }
+  void cleanup() { QVERIFY2(deskd.stillServing(), qPrintable(deskd.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd.stop(), qPrintable(deskd.error())); }
 
   void aRoutingReachesTheOtherDeskAndOnlyOneOfTwoRacingChangesLands() {
     QList<DeskdAccount> dispatchers;
@@ -127,7 +122,11 @@ private Q_SLOTS:
     std::unique_ptr<Desk> dana = open(dispatchers[0]);
     std::unique_ptr<Desk> lee = open(dispatchers[1]);
     QVERIFY(dana && lee);
-    QTRY_VERIFY_WITH_TIMEOUT(dana->store()->loaded() && lee->store()->loaded(), kLiveMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dana->store()->loaded() && lee->store()->loaded(), kPatienceMs);
+    // Live on both sides before anyone acts, so that Lee's desk learns of Dana's change from the watch.
+    QTRY_VERIFY_WITH_TIMEOUT(dana->workspace->watcher()->status() == WatchStatus::live &&
+                                 lee->workspace->watcher()->status() == WatchStatus::live,
+                             kPatienceMs);
 
     // A new ticket that nobody has routed yet, if the demo desk has one.
     const std::vector<TicketPtr> inbox = dana->store()->visible();
@@ -164,13 +163,13 @@ private Q_SLOTS:
     route->findChild<MorvelSelect<QString> *>(QStringLiteral("route-group"))->menuItems()[target].onChosen();
     route->findChild<MorvelTextField *>(QStringLiteral("route-note"))->setText(QStringLiteral("e2e-route"));
     QTest::mouseClick(route->findChild<MorvelButton *>(QStringLiteral("route-submit")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(dana->message(), QStringLiteral("Routed."), kLiveMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dana->message(), QStringLiteral("Routed."), kPatienceMs);
     QVERIFY(!dana->sheetLayer());
     QCOMPARE(dana->store()->detail()->group(), targetGroup);
 
     // Lee's desk sees it without asking: the watch pushes it and the open detail is fetched again.
     QTRY_VERIFY_WITH_TIMEOUT(lee->store()->detail() && lee->store()->detail()->group() == targetGroup,
-                             kLiveMs);
+                             kPatienceMs);
     const std::int64_t routedVersion = dana->store()->detail()->version();
     QCOMPARE(lee->store()->detail()->version(), routedVersion);
     QCOMPARE(lee->store()->tickets().find(picked->id())->group(), targetGroup);
@@ -194,7 +193,7 @@ private Q_SLOTS:
     QTest::mouseClick(state->findChild<MorvelButton *>(QStringLiteral("state-submit")), Qt::LeftButton);
     QVERIFY(dana->store()->busy() && lee->store()->busy());
 
-    QTRY_VERIFY_WITH_TIMEOUT(dana->message() && lee->message(), kLiveMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dana->message() && lee->message(), kPatienceMs);
     QVERIFY(!lee->sheetLayer()); // closed on success and on an overtaken change alike
     QCOMPARE(int(dana->warned()) + int(lee->warned()), 1);
     Desk &winner = dana->warned() ? *lee : *dana;
@@ -207,7 +206,7 @@ private Q_SLOTS:
     const std::int64_t wonVersion = winner.store()->detail()->version();
     QVERIFY(wonVersion > routedVersion);
     QTRY_VERIFY_WITH_TIMEOUT(loser.store()->detail() && loser.store()->detail()->version() == wonVersion,
-                             kLiveMs);
+                             kPatienceMs);
     const std::string wonText = &winner == dana.get() ? "e2e-dana-note" : "e2e-lee-state";
     QCOMPARE(eventsWithText(*loser.store()->detail(), wonText), 1);
     if (&loser == dana.get()) {

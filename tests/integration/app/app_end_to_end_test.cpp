@@ -25,6 +25,7 @@
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_text_field.h"
+#include "patience.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/endpoint.h"
 #include "task_helpers.h"
@@ -37,12 +38,6 @@
 
 using namespace norvale;
 using Screen = Root::Screen;
-
-namespace {
-
-constexpr int kPatience = 20000; // ms: a real server and a real keyring
-
-} // namespace
 
 class AppEndToEndTest : public QObject {
   Q_OBJECT
@@ -83,31 +78,43 @@ class AppEndToEndTest : public QObject {
   }
   std::optional<SavedSession> saved() const { return test::await(KeychainSessionStore(keychain_).read()); }
 
+  // Starts the app on a session saved earlier, as a user who signed in yesterday meets it: the tests
+  // whose subject comes after the sign-in spend no code (a code counts once). Null without a token.
+  std::unique_ptr<StartupLoader> launchSignedIn(const test::DeskdAccount &account,
+                                                const test::DeskdFixture &deskd) const {
+    const QString token = deskd.tokens(account.username, 1).value(0);
+    if (token.isEmpty()) {
+      return nullptr;
+    }
+    test::await(KeychainSessionStore(keychain_).write(SavedSession{account.username, token, true}));
+    return launch(deskd);
+  }
+
   // Types into the sign-in form as a user would, code row included when the service asks for it.
-  void signIn(StartupLoader &app, const test::DeskdAccount &account) { signIn(app, account, deskd_); }
-  static void signIn(StartupLoader &app, const test::DeskdAccount &account, const test::DeskdFixture &deskd) {
-    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::signIn, kPatience);
+  void signIn(StartupLoader &app, const test::DeskdAccount &account) {
+    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::signIn, test::kPatienceMs);
     auto *login = qobject_cast<LoginScreen *>(app.app()->root()->current());
     QVERIFY(login);
     login->userField()->lineEdit()->clear();
     QTest::keyClicks(login->userField()->editor(), account.username);
     QTest::keyClicks(login->passwordField()->editor(), account.password);
     QTest::keyClick(login->passwordField()->editor(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(login->codeField(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(login->codeField(), test::kPatienceMs);
     QCOMPARE(login->error(),
              std::optional<QString>(QStringLiteral("Enter the six-digit code from your authenticator.")));
-    const QString code = deskd.totp(account.username);
+    const QString code = deskd_.totp(account.username);
     QVERIFY(!code.isEmpty());
     QTest::keyClicks(login->codeField()->editor(), code);
     QTest::keyClick(login->codeField()->editor(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::shell, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(app), Screen::shell, test::kPatienceMs);
   }
 
   // The footer says "Live" and the inbox item carries the desk's count of new tickets.
   static void seeTheDeskLive(StartupLoader &app) {
-    QTRY_COMPARE_WITH_TIMEOUT(text(&app, QStringLiteral("watch-status")), QStringLiteral("Live"), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(text(&app, QStringLiteral("watch-status")), QStringLiteral("Live"),
+                              test::kPatienceMs);
     DeskStore *store = app.app()->session()->workspace()->store();
-    QTRY_VERIFY_WITH_TIMEOUT(store->loaded(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(store->loaded(), test::kPatienceMs);
     QVERIFY(store->newCount() > 0);
     auto *sidebar = app.findChild<MorvelSidebar *>();
     QVERIFY(sidebar);
@@ -122,6 +129,8 @@ private Q_SLOTS:
     QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
     SecureStore::registerStore(keychain_);
   }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void signInQuitStartAgainAndSignOut() {
     const test::DeskdAccount dana = deskd_.account(QStringLiteral("dispatcher"));
@@ -137,12 +146,12 @@ private Q_SLOTS:
     first.reset(); // the app quits without signing out
 
     auto second = launch();
-    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::shell, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::shell, test::kPatienceMs);
     seeTheDeskLive(*second);
     QCOMPARE(text(second.get(), QStringLiteral("user-name")), shownName);
 
     QTest::mouseClick(second->findChild<MorvelButton *>(QStringLiteral("sign-out")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::signIn, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::signIn, test::kPatienceMs);
     auto *login = qobject_cast<LoginScreen *>(second->app()->root()->current());
     QCOMPARE(login->userField()->text(), shownName);
     QCOMPARE(login->passwordField()->text(), QString());
@@ -151,18 +160,9 @@ private Q_SLOTS:
   }
 
   void aSessionEndedElsewhereReturnsToSignIn() {
-    // Another account than the first test's: a code is accepted once per account.
-    test::DeskdAccount lee;
-    for (const test::DeskdAccount &account : deskd_.accounts()) {
-      if (account.kind == QLatin1String("dispatcher") &&
-          account.username != deskd_.account("dispatcher").username) {
-        lee = account;
-      }
-    }
-    QVERIFY(!lee.username.isEmpty());
-
-    auto app = launch();
-    signIn(*app, lee);
+    auto app = launchSignedIn(deskd_.account(QStringLiteral("dispatcher")), deskd_);
+    QVERIFY2(app, qPrintable(deskd_.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*app), Screen::shell, test::kPatienceMs);
     seeTheDeskLive(*app);
     const std::optional<SavedSession> session = saved();
     QVERIFY(session);
@@ -173,7 +173,7 @@ private Q_SLOTS:
                                                               QStringLiteral("keyvane.norvale.test"), false});
     test::await(elsewhere->logout(session->token));
 
-    QTRY_COMPARE_WITH_TIMEOUT(screen(*app), Screen::signIn, kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*app), Screen::signIn, test::kPatienceMs);
     auto *notice = app->findChild<MorvelBanner *>(QStringLiteral("login-notice"));
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->message(), QStringLiteral("Your session ended. Sign in again."));
@@ -186,8 +186,9 @@ private Q_SLOTS:
     QVERIFY2(simulated.start({QStringLiteral("--simulate"), QStringLiteral("--seed"), QStringLiteral("18")}),
              qPrintable(simulated.error()));
     const test::DeskdAccount dana = simulated.account(QStringLiteral("dispatcher"));
-    auto app = launch(simulated);
-    signIn(*app, dana, simulated);
+    auto app = launchSignedIn(dana, simulated);
+    QVERIFY2(app, qPrintable(simulated.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(screen(*app), Screen::shell, test::kPatienceMs);
     seeTheDeskLive(*app);
     DeskStore *store = app->app()->session()->workspace()->store();
 
@@ -195,13 +196,13 @@ private Q_SLOTS:
     auto *inbox = app->findChild<InboxScreen *>();
     QVERIFY(inbox && inbox->isVisible());
     InboxScreen::TicketTable *table = inbox->table();
-    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, test::kPatienceMs);
     QCOMPARE(int(store->tickets().size()), DeskStore::kPageSize);
     QVERIFY(store->total() > DeskStore::kPageSize);
     QTRY_COMPARE_WITH_TIMEOUT(
         text(app.get(), QStringLiteral("count-line")),
         QStringLiteral("Showing %1 of %2 tickets.").arg(int(store->tickets().size())).arg(store->total()),
-        kPatience);
+        test::kPatienceMs);
     QVERIFY(app->findChild<QWidget *>(QStringLiteral("row-") + table->keyAt(0)));
 
     // Open the last ticket of the inbox; not new tickets come newest change first, so a change
@@ -211,7 +212,7 @@ private Q_SLOTS:
     QVERIFY(store->tickets().find(id.toStdString())->state() != morvel::care::v1::TICKET_STATE_NEW);
     table->reveal(lastIndex);
     QTest::mouseClick(table->rowWidget(lastIndex), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(store->detail() && store->detail()->id() == id.toStdString(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(store->detail() && store->detail()->id() == id.toStdString(), test::kPatienceMs);
     QVERIFY(inbox->detail());
 
     // A colleague adds a note through a desk session of their own.
@@ -238,8 +239,9 @@ private Q_SLOTS:
       }
       return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(showsNote(), kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(table->indexOfKey(id) >= 0 && table->indexOfKey(id) < lastIndex, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(showsNote(), test::kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(table->indexOfKey(id) >= 0 && table->indexOfKey(id) < lastIndex,
+                             test::kPatienceMs);
     QCOMPARE(table->selected(), QSet<QString>{id});
 
     // A group's count in the overview opens the inbox on that group and state.
@@ -254,18 +256,21 @@ private Q_SLOTS:
     QVERIFY(groupsItem);
     QTest::mouseClick(groupsItem, Qt::LeftButton);
     const QString cellKey = QStringLiteral("group-") + group + QStringLiteral("-waiting");
-    QTRY_VERIFY_WITH_TIMEOUT(app->findChild<QAbstractButton *>(cellKey), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(app->findChild<QAbstractButton *>(cellKey), test::kPatienceMs);
     auto *cell = app->findChild<QAbstractButton *>(cellKey);
-    QTRY_VERIFY_WITH_TIMEOUT(cell->isVisible(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(cell->isVisible(), test::kPatienceMs);
     QTest::mouseClick(cell, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT((inbox = app->findChild<InboxScreen *>()) && inbox->isVisible(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT((inbox = app->findChild<InboxScreen *>()) && inbox->isVisible(),
+                             test::kPatienceMs);
     QCOMPARE(store->groupId(), group);
     QCOMPARE(StateFilter::Value(store->state()), StateFilter::waiting);
-    QTRY_VERIFY_WITH_TIMEOUT(inbox->table()->rowCount() > 0, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(inbox->table()->rowCount() > 0, test::kPatienceMs);
     for (const TicketPtr &ticket : store->visible()) {
       QCOMPARE(QString::fromStdString(ticket->group()), group);
       QVERIFY(StateFilter(StateFilter::waiting).matches(ticket->state()));
     }
+    app.reset();
+    QVERIFY2(simulated.stop(), qPrintable(simulated.error()));
   }
 };
 

@@ -6,9 +6,12 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/watch_controller.h"
 #include "deskd_fixture.h"
+#include "event_loop.h"
 #include "identity/identity_sign_in.h"
+#include "patience.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/endpoint.h"
+#include "rpc/grpc_bridge.h"
 #include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +68,8 @@ private Q_SLOTS:
       return real(desk, std::move(onExpired));
     };
   }
+  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void aSavedSessionOutlivesTheAppUntilTheServerEndsIt() {
     const test::DeskdAccount dispatcher = deskd_.account(QStringLiteral("dispatcher"));
@@ -88,7 +93,7 @@ private Q_SLOTS:
     QCOMPARE(session->username, first->user()->username);
     QVERIFY(session->identity);
     QVERIFY(!session->token.isEmpty());
-    QTRY_COMPARE(first->workspace()->watcher()->status(), WatchStatus::live);
+    QTRY_COMPARE_WITH_TIMEOUT(first->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
     first.reset(); // the app quits without signing out
 
     // Second launch: straight to the desk, no credentials asked for.
@@ -98,7 +103,7 @@ private Q_SLOTS:
     QVERIFY(second->user());
     QCOMPARE(second->user()->username, session->username);
     QCOMPARE(second->restoreError(), std::nullopt);
-    QTRY_COMPARE(second->workspace()->watcher()->status(), WatchStatus::live);
+    QTRY_COMPARE_WITH_TIMEOUT(second->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
     second.reset();
 
     // The identity service ends the token (say, a sign-out on another machine).
@@ -117,13 +122,15 @@ private Q_SLOTS:
   // The service's logout ends the user's watches with 16 before it answers: the user's own sign-out
   // must not turn into "Your session ended", nor close the session a second time.
   void signingOutIsNotAnExpiry() {
+    // A session saved earlier: the subject here is the sign-out, which must not spend a code.
     const test::DeskdAccount viewer = deskd_.account(QStringLiteral("viewer"));
-    QVERIFY(!viewer.username.isEmpty());
+    const QString token = deskd_.tokens(viewer.username, 1).value(0);
+    QVERIFY(!token.isEmpty());
+    test::await(KeychainSessionStore(keychain_).write(SavedSession{viewer.username, token, true}));
     auto app = launch();
-    QCOMPARE(
-        test::await(signInFailure(app.get(), viewer.username, viewer.password, deskd_.totp(viewer.username))),
-        QString());
-    QTRY_COMPARE(app->workspace()->watcher()->status(), WatchStatus::live);
+    test::await(app->restore());
+    QVERIFY(app->workspace());
+    QTRY_COMPARE_WITH_TIMEOUT(app->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
 
     QStringList notices;
     int changes = 0;
@@ -134,8 +141,10 @@ private Q_SLOTS:
       }
     });
     test::await(app->signOut());
-    // Whatever the ended watch still reports has arrived by now.
-    QTest::qWait(300);
+    // Once every watch reader has reached its last step, whatever the ended watch had to report has
+    // been handed over; the queue then runs dry.
+    QTRY_COMPARE_WITH_TIMEOUT(liveStreamReaders(), 0, test::kPatienceMs);
+    test::drainEvents();
 
     QCOMPARE(notices, QStringList());
     QCOMPARE(changes, 1);
