@@ -296,6 +296,25 @@ private Q_SLOTS:
                  "Norvale 1.0.0 (11) was installed, but the update helper could not write its log.")));
   }
 
+  // The opener starts the executable that Info.plist names, whatever the bundle is called.
+  void theOpenerStartsTheExecutableInfoPlistNames() {
+    Tree tree;
+    const QString bundle = tree.root + QStringLiteral("/Apps $x/Renamed.app");
+    QVERIFY(QDir().rename(tree.cur, bundle));
+    QByteArray info = plist(10);
+    info.replace("<string>Norvale</string>", "<string>Runner $1</string>");
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), info);
+    writeFile(bundle + QStringLiteral("/Contents/MacOS/Runner $1"),
+              "#!/bin/sh\necho started >\"$(dirname \"$0\")/started\"\n", true);
+    const QString opener = LinuxInstallerTools(nullptr).prepareOpener(tree.updateDir);
+    QCOMPARE(QProcess::execute(opener, {bundle}), 0);
+    QTRY_COMPARE(readFile(bundle + QStringLiteral("/Contents/MacOS/started")), QByteArray("started\n"));
+
+    // A bundle whose Info.plist names nothing that can run is not opened.
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist(10).replace("Norvale", "../../x"));
+    QCOMPARE(QProcess::execute(opener, {bundle}), 1);
+  }
+
   void aRunningHelperIsLeftToFinish() {
     Tree tree;
     SwapJournal::begin(tree.updateDir, tree.plan);
