@@ -89,6 +89,19 @@ grpc::Status DeskdClient::addNote(const std::string &token, const std::string &i
   return desk()->AddNote(ctx.get(), request, changed ? changed : &ignored);
 }
 
+grpc::Status DeskdClient::setState(const std::string &token, const std::string &id,
+                                   morvel::care::v1::TicketState state, std::int64_t expectedVersion,
+                                   const std::string &resolution, morvel::care::v1::Ticket *changed) const {
+  morvel::care::v1::SetTicketStateRequest request;
+  request.set_id(id);
+  request.set_state(state);
+  request.set_resolution(resolution);
+  request.set_expectedversion(expectedVersion);
+  morvel::care::v1::Ticket ignored;
+  const auto ctx = context(token);
+  return desk()->SetTicketState(ctx.get(), request, changed ? changed : &ignored);
+}
+
 } // namespace norvale::test
 
 namespace norvale::test {

@@ -33,6 +33,12 @@ public:
   grpc::Status addNote(const std::string &token, const std::string &id, std::int64_t expectedVersion,
                        const std::string &text, morvel::care::v1::Ticket *changed = nullptr) const;
 
+  // Sets the ticket's state at `expectedVersion`, with `resolution` for a final state; the changed
+  // ticket goes to `changed`.
+  grpc::Status setState(const std::string &token, const std::string &id, morvel::care::v1::TicketState state,
+                        std::int64_t expectedVersion, const std::string &resolution = {},
+                        morvel::care::v1::Ticket *changed = nullptr) const;
+
   // The whole ticket as the desk holds it now (an empty ticket when the call fails).
   morvel::care::v1::Ticket getTicket(const std::string &token, const std::string &id) const;
   // ListTickets as `token`; the call's status goes to `status` when one is given.

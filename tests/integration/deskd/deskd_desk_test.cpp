@@ -85,14 +85,10 @@ private Q_SLOTS:
 
   void staleVersionChangesNothing() {
     const Ticket ticket = freshTicket(TICKET_STATE_IN_PROGRESS);
-    SetTicketStateRequest request;
-    request.set_id(ticket.id());
-    request.set_state(TICKET_STATE_WAITING_FOR_TENANT);
-    request.set_expectedversion(ticket.version() - 1);
-    Ticket changed;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    QCOMPARE(client_->desk()->SetTicketState(ctx.get(), request, &changed).error_code(),
-             grpc::StatusCode::ABORTED);
+    QCOMPARE(
+        client_->setState(dispatcher_, ticket.id(), TICKET_STATE_WAITING_FOR_TENANT, ticket.version() - 1)
+            .error_code(),
+        grpc::StatusCode::ABORTED);
     const Ticket after = get(ticket.id());
     QCOMPARE(after.SerializeAsString(), ticket.SerializeAsString());
   }
@@ -123,14 +119,11 @@ private Q_SLOTS:
 
   void closesTicketWithResolution() {
     const Ticket ticket = freshTicket(TICKET_STATE_WAITING_FOR_TENANT);
-    SetTicketStateRequest request;
-    request.set_id(ticket.id());
-    request.set_state(TICKET_STATE_RESOLVED);
-    request.set_resolution("  Encoder replaced.  ");
-    request.set_expectedversion(ticket.version());
     Ticket closed;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    QVERIFY(client_->desk()->SetTicketState(ctx.get(), request, &closed).ok());
+    QVERIFY(client_
+                ->setState(dispatcher_, ticket.id(), TICKET_STATE_RESOLVED, ticket.version(),
+                           "  Encoder replaced.  ", &closed)
+                .ok());
     QCOMPARE(closed.state(), TICKET_STATE_RESOLVED);
     QCOMPARE(closed.resolution(), std::string("Encoder replaced."));
     QVERIFY(closed.resolvedat().seconds() > 0);
@@ -168,14 +161,10 @@ private Q_SLOTS:
       r.set_expectedversion(ticket.version());
       status = desk->RouteTicket(ctx.get(), r, &out);
     } else if (change.startsWith(QLatin1String("state"))) {
-      SetTicketStateRequest r;
-      r.set_id(ticket.id());
-      r.set_state(change == QLatin1String("state-99")              ? static_cast<TicketState>(99)
-                  : change == QLatin1String("state-no-resolution") ? TICKET_STATE_NOT_RESOLVED
-                                                                   : TICKET_STATE_UNSPECIFIED);
-      r.set_resolution(" ");
-      r.set_expectedversion(ticket.version());
-      status = desk->SetTicketState(ctx.get(), r, &out);
+      const TicketState state = change == QLatin1String("state-99") ? static_cast<TicketState>(99)
+                                : change == QLatin1String("state-no-resolution") ? TICKET_STATE_NOT_RESOLVED
+                                                                                 : TICKET_STATE_UNSPECIFIED;
+      status = client_->setState(dispatcher_, ticket.id(), state, ticket.version(), " ");
     } else {
       AddNoteRequest r;
       r.set_id(change == QLatin1String("note-unknown") ? "T0" : ticket.id());

@@ -100,14 +100,11 @@ private Q_SLOTS:
     QCOMPARE(get(ticket.id()).SerializeAsString(), ticket.SerializeAsString());
 
     // A full ticket can still be closed.
-    SetTicketStateRequest close;
-    close.set_id(ticket.id());
-    close.set_state(TICKET_STATE_RESOLVED);
-    close.set_resolution("Solved.");
-    close.set_expectedversion(ticket.version());
     Ticket closed;
-    const auto ctx = DeskdClient::context(dispatcher_);
-    QVERIFY(client_->desk()->SetTicketState(ctx.get(), close, &closed).ok());
+    QVERIFY(
+        client_
+            ->setState(dispatcher_, ticket.id(), TICKET_STATE_RESOLVED, ticket.version(), "Solved.", &closed)
+            .ok());
     QCOMPARE(closed.state(), TICKET_STATE_RESOLVED);
   }
 
