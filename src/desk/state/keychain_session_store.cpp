@@ -31,7 +31,8 @@ QString KeychainSessionStore::encode(const SavedSession &session) {
   // Written by hand because QJsonObject orders members by name, and the stored form fixes the order.
   return QStringLiteral("{\"username\":") + jsonString(session.username) + QStringLiteral(",\"token\":") +
          jsonString(session.token) + QStringLiteral(",\"identity\":") +
-         (session.identity ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('}');
+         (session.identity ? QStringLiteral("true") : QStringLiteral("false")) +
+         QStringLiteral(",\"signInName\":") + jsonString(session.signInName) + QLatin1Char('}');
 }
 
 std::optional<SavedSession> KeychainSessionStore::decode(const QString &text) {
@@ -47,7 +48,10 @@ std::optional<SavedSession> KeychainSessionStore::decode(const QString &text) {
     return std::nullopt;
   }
   const QJsonValue identity = object.value(QLatin1String("identity"));
-  return SavedSession{username.toString(), token.toString(), identity.isBool() && identity.toBool()};
+  // Older records have no sign-in name; one that is not a string is read as none as well.
+  const QJsonValue signInName = object.value(QLatin1String("signInName"));
+  return SavedSession{username.toString(), token.toString(), identity.isBool() && identity.toBool(),
+                      signInName.isString() ? signInName.toString() : QString()};
 }
 
 QCoro::Task<std::optional<SavedSession>> KeychainSessionStore::read() {

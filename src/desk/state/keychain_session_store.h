@@ -26,7 +26,7 @@ public:
   QCoro::Task<> write(SavedSession session);
   QCoro::Task<> clear();
 
-  // {"username":…,"token":…,"identity":…}: compact, members in this order.
+  // {"username":…,"token":…,"identity":…,"signInName":…}: compact, members in this order.
   static QString encode(const SavedSession &session);
   static std::optional<SavedSession> decode(const QString &text);
 

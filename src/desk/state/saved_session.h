@@ -12,6 +12,9 @@ struct SavedSession {
   QString token;
   // The token came from the identity service; every record this app writes says so.
   bool identity = true;
+  // The name the user signed in with, which the sign-in form offers again; the desk's name for the
+  // user ("Dana Whitfield") is no name to sign in with. Empty in records written before it was kept.
+  QString signInName = {};
 
   bool operator==(const SavedSession &) const = default;
 };

@@ -123,7 +123,8 @@ QCoro::Task<> SessionController::restoreSaved() {
   if (!self || !saved) {
     co_return;
   }
-  lastUsername_ = saved->username;
+  // The form is prefilled with the name to sign in with, never with the name shown at the desk.
+  lastUsername_ = saved->signInName;
 
   const std::shared_ptr<DeskApi> api = newDeskApi(saved->token);
   std::exception_ptr failure;
@@ -206,9 +207,10 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
   DeskUser user = signedInUser(session, *ok, typedName);
   lastUsername_ = typedName;
   notice_.reset();
-  // Saved under the desk's name for the user, which may differ from what was typed.
+  // Saved under the desk's name for the user, which may differ from what was typed; the typed
+  // name is kept beside it for the next sign-in.
   // Named, not a temporary: GCC 12 destroys brace-initialised temporaries of a co_await twice.
-  SavedSession record{user.username, token, true};
+  SavedSession record{user.username, token, true, typedName};
   co_await store->write(std::move(record));
   if (!self) {
     api->close();

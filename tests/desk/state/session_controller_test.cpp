@@ -181,8 +181,9 @@ class SessionControllerTest : public QObject {
   std::unique_ptr<SessionController> controller_;
   std::unique_ptr<QSignalSpy> changes_;
 
+  // A session saved by a sign-in as `username`: the desk showed that name too.
   void save(const QString &username, const QString &token) {
-    secure_->items.insert(kKey, KeychainSessionStore::encode(SavedSession{username, token, true}));
+    secure_->items.insert(kKey, KeychainSessionStore::encode(SavedSession{username, token, true, username}));
   }
 
   std::optional<SavedSession> saved() const {
@@ -234,7 +235,9 @@ private Q_SLOTS:
     QTest::addColumn<QString>("restoreError");
     QTest::addColumn<QString>("lastUsername");
 
-    const QString dana = KeychainSessionStore::encode(SavedSession{QStringLiteral("dana"), kToken, true});
+    // Saved under the desk's name, with the name signed in with beside it.
+    const QString dana = KeychainSessionStore::encode(
+        SavedSession{QStringLiteral("Dana Whitfield"), kToken, true, QStringLiteral("dana")});
     const QString none;
     QTest::newRow("nothing saved") << none << 0 << none << "Dana Ops" << none << false << none << none
                                    << none;
@@ -243,7 +246,11 @@ private Q_SLOTS:
     QTest::newRow("accepted") << dana << 0 << none << "Dana Ops"
                               << "Dana Ops" << true << none << none << "dana";
     QTest::newRow("accepted, the desk names nobody") << dana << 0 << none << ""
-                                                     << "dana" << true << none << none << "dana";
+                                                     << "Dana Whitfield" << true << none << none << "dana";
+    // A record from before the sign-in name was kept still restores; it prefills nothing.
+    QTest::newRow("older record without a sign-in name")
+        << QStringLiteral("{\"username\":\"Dana Whitfield\",\"token\":\"%1\",\"identity\":true}").arg(kToken)
+        << 16 << "token expired" << none << none << false << none << none << none;
     QTest::newRow("token rejected") << dana << 16 << "token expired" << none << none << false << none << none
                                     << "dana";
     QTest::newRow("no desk role") << dana << 7 << "PERMISSION_DENIED" << none << none << false
@@ -289,7 +296,7 @@ private Q_SLOTS:
     QCOMPARE(controller_->user().has_value(), !signedInAs.isEmpty());
     QCOMPARE(controller_->workspace() != nullptr, !signedInAs.isEmpty());
 
-    const bool attempted = !lastUsername.isEmpty();
+    const bool attempted = KeychainSessionStore::decode(entry).has_value();
     QCOMPARE(desk_->apis.size(), size_t(attempted ? 1 : 0));
     if (!attempted) {
       return;
@@ -450,7 +457,7 @@ private Q_SLOTS:
     QCOMPARE(identity_->logins[0].username, QStringLiteral("dana"));
     QCOMPARE(identity_->logins[0].password, QStringLiteral(" p w "));
     QCOMPARE(identity_->logins[0].code, QStringLiteral("123456"));
-    QCOMPARE(saved(), (SavedSession{savedName, kToken, true}));
+    QCOMPARE(saved(), (SavedSession{savedName, kToken, true, QStringLiteral("dana")}));
     QCOMPARE(controller_->lastUsername(), QStringLiteral("dana"));
     QCOMPARE(controller_->notice(), std::nullopt);
     QVERIFY(controller_->user());

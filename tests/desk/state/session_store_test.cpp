@@ -62,6 +62,16 @@ private Q_SLOTS:
     QTest::newRow("escaped strings")
         << "{\"username\":\"Dana \\\"Ops\\\"\\u00e9\",\"token\":\"a\\\\b\",\"identity\":true}"
         << session("Dana \"Ops\"\xc3\xa9", "a\\b", true);
+    const auto named = [](const char *signInName) {
+      return std::optional<SavedSession>(SavedSession{QStringLiteral("Dana Whitfield"), QStringLiteral("T"),
+                                                      true, QString::fromUtf8(signInName)});
+    };
+    QTest::newRow("sign-in name") << "{\"username\":\"Dana Whitfield\",\"token\":\"T\",\"identity\":true,"
+                                     "\"signInName\":\"dana\"}"
+                                  << named("dana");
+    QTest::newRow("sign-in name not a string")
+        << "{\"username\":\"Dana Whitfield\",\"token\":\"T\",\"identity\":true,\"signInName\":7}"
+        << named("");
     QTest::newRow("numeric token") << "{\"username\":\"U\",\"token\":42,\"identity\":true}" << none;
     QTest::newRow("no token") << "{\"username\":\"U\",\"identity\":true}" << none;
     QTest::newRow("null user name") << "{\"username\":null,\"token\":\"T\",\"identity\":true}" << none;
@@ -91,12 +101,12 @@ private Q_SLOTS:
 
   void writesCompactJsonInMemberOrder() {
     const SavedSession session{QStringLiteral("Dana \"Ops\" \\ Lind\n\u00e9"), QStringLiteral("tok/en+1"),
-                               true};
+                               true, QStringLiteral("dana\"")};
     await(store_->write(session));
 
     QCOMPARE(secure_->items.value(kKey),
              QStringLiteral("{\"username\":\"Dana \\\"Ops\\\" \\\\ Lind\\n\u00e9\","
-                            "\"token\":\"tok/en+1\",\"identity\":true}"));
+                            "\"token\":\"tok/en+1\",\"identity\":true,\"signInName\":\"dana\\\"\"}"));
     QCOMPARE(await(store_->read()), session);
   }
 
@@ -105,8 +115,9 @@ private Q_SLOTS:
     await(store_->write(SavedSession{QStringLiteral("second"), QStringLiteral("t2"), true}));
 
     QCOMPARE(secure_->items.size(), 1);
-    QCOMPARE(secure_->items.value(kKey),
-             QStringLiteral("{\"username\":\"second\",\"token\":\"t2\",\"identity\":true}"));
+    QCOMPARE(
+        secure_->items.value(kKey),
+        QStringLiteral("{\"username\":\"second\",\"token\":\"t2\",\"identity\":true,\"signInName\":\"\"}"));
   }
 
   void clearDeletesTheEntryAndToleratesNone() {

@@ -137,9 +137,12 @@ struct SessionRig {
   // The app goes before its rig: what it left waiting on the desk ends as a closed channel ends it.
   ~SessionRig() { cancelAllPending(); }
 
-  void save(const QString &username, const QString &token = QStringLiteral("saved-token")) {
-    keychain->items.insert(QString::fromLatin1(KeychainSessionStore::kKey),
-                           KeychainSessionStore::encode(SavedSession{username, token, true}));
+  // A saved session shown at the desk as `username`, signed in with `signInName` (the same unless given).
+  void save(const QString &username, const QString &token = QStringLiteral("saved-token"),
+            std::optional<QString> signInName = std::nullopt) {
+    keychain->items.insert(
+        QString::fromLatin1(KeychainSessionStore::kKey),
+        KeychainSessionStore::encode(SavedSession{username, token, true, signInName.value_or(username)}));
   }
   bool saved() const { return keychain->items.contains(QString::fromLatin1(KeychainSessionStore::kKey)); }
 

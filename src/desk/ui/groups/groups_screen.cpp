@@ -102,6 +102,7 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
         },
         header);
     label->setObjectName(QStringLiteral("col-") + keyName(filter));
+    label->setWrap(false);
     label->setAlignment(Qt::AlignCenter);
     headerRow->addWidget(label, 1);
   }
@@ -160,6 +161,7 @@ GroupsScreen::Row &GroupsScreen::rowAt(int index) {
     auto *name = new MorvelLabel(
         {}, [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); }, widget);
     name->setFixedWidth(kNameWidth);
+    name->setWrap(false);
     cells->addWidget(name);
     Row row{widget, name, {}, {}};
     for (const StateFilter filter : StateFilter::values()) {

@@ -45,8 +45,19 @@ MorvelTextStyle bodyStyle(const QWidget *w) {
 
 QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn style = bodyStyle) {
   auto *label = morvelReuse<MorvelLabel>(reuse, QString(), std::move(style));
+  if (label->wraps())
+    label->setWrap(false); // a cell has one line
   label->setText(text);
   return label;
+}
+
+// A badge column as wide as its widest badge, with the cell's padding on both sides: a state or a
+// source is never cut, while the subject takes the room that is left.
+template <typename Badge, typename Value> qreal badgeColumnWidth(int first, int last) {
+  int widest = 0;
+  for (int v = first; v <= last; ++v)
+    widest = std::max(widest, Badge(static_cast<Value>(v)).sizeHint().width());
+  return widest + 2 * 8;
 }
 
 } // namespace
@@ -214,7 +225,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         badge->setSource(t->source());
         return badge;
       },
-      84);
+      badgeColumnWidth<SourceBadge, TicketSource>(TicketSource_MIN, TicketSource_MAX));
   columns << column(
       QStringLiteral("state"), inbox_texts::columnState(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
@@ -222,7 +233,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         badge->setState(t->state());
         return badge;
       },
-      150);
+      badgeColumnWidth<StateBadge, TicketState>(TicketState_MIN, TicketState_MAX));
   columns << column(
       QStringLiteral("group"), inbox_texts::columnGroup(),
       [this](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, groupText(t->group())); },

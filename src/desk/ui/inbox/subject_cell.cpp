@@ -14,9 +14,11 @@ SubjectCell::SubjectCell(QWidget *parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   subject_ = new MorvelLabel({}, this);
+  subject_->setWrap(false);
   column->addWidget(subject_);
   sameFault_ = new MorvelLabel(
       {}, [](const QWidget *w) { return MorvelText::caption(w, MorvelTheme::of(w).warning); }, this);
+  sameFault_->setWrap(false);
   sameFault_->hide();
   column->addWidget(sameFault_);
 }

@@ -8,6 +8,7 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/shell/shell_texts.h"
+#include "kit/morvel_app.h"
 #include "update/app_identity.h"
 #include "update/ui/update_menu.h"
 
@@ -119,9 +120,9 @@ void DeskMenuBar::build() {
   QAction *groups =
       addItem(viewMenu_, shared_texts::byGroup(), QKeySequence(Qt::CTRL | Qt::Key_2), go(Section::groups));
   viewMenu_->addSeparator();
-  QAction *fullScreen = addItem(viewMenu_, shell_texts::fullScreen(), QKeySequence(fullScreenKey(kind_)),
-                                [this] { toggleFullScreen(); });
-  signedInItems_ = {find, sidebar_, reloadItem, inbox, groups, fullScreen};
+  fullScreen_ = addItem(viewMenu_, shell_texts::enterFullScreen(), QKeySequence(fullScreenKey(kind_)),
+                        [this] { toggleFullScreen(); });
+  signedInItems_ = {find, sidebar_, reloadItem, inbox, groups, fullScreen_};
 
   windowMenu_ = bar_->addMenu(shell_texts::windowMenu());
   addItem(windowMenu_, shell_texts::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
@@ -149,12 +150,49 @@ void DeskMenuBar::refresh() {
   editMenu_->menuAction()->setVisible(in);
   viewMenu_->menuAction()->setVisible(in);
   // Hidden items keep no shortcut alive: before sign-in Ctrl+F and friends do nothing.
+  const bool sheet = sheetOpen();
   for (QAction *item : signedInItems_) {
     item->setVisible(in);
-    item->setEnabled(in);
+    item->setEnabled(in && (item == fullScreen_ || !sheet));
   }
+  signOut_->setEnabled(!sheet);
+  fullScreen_->setText(window()->isFullScreen() ? shell_texts::exitFullScreen() : shell_texts::enterFullScreen());
   const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
   sidebar_->setText(sidebarShown ? shell_texts::hideSidebar() : shell_texts::showSidebar());
+}
+
+void DeskMenuBar::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  watchFrame();
+}
+
+void DeskMenuBar::watchFrame() {
+  if (MorvelApp *frame = MorvelApp::of(this); frame && frame != frame_) {
+    if (frame_) {
+      disconnect(frame_, nullptr, this, nullptr);
+    }
+    frame_ = frame;
+    connect(frame, &MorvelApp::layersChanged, this, &DeskMenuBar::refresh);
+  }
+  if (QWidget *w = window(); w != watchedWindow_) {
+    if (watchedWindow_) {
+      watchedWindow_->removeEventFilter(this);
+    }
+    watchedWindow_ = w;
+    w->installEventFilter(this);
+  }
+  refresh();
+}
+
+bool DeskMenuBar::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) {
+    refresh();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool DeskMenuBar::sheetOpen() const {
+  return frame_ && frame_->hasOpenSheet();
 }
 
 QList<QMenu *> DeskMenuBar::visibleMenus() const {

@@ -15,10 +15,14 @@ class QMenuBar;
 
 namespace norvale {
 
+class MorvelApp;
+
 // The application's menu bar around a page of the app: "Norvale", then, once signed in, "Edit" and
 // "View", then "Window". On macOS it is the system's menu bar, whose application menu adds the
 // system's own items (Services, Hide, Quit); elsewhere it stands at the top of the window above the
 // page, with the same items where the system has them. Shortcuts hold Ctrl (Command on macOS).
+// While a sheet is open the desk's commands are disabled, shortcuts included, so that nothing acts
+// behind it; Quit, Minimize, the full-screen item, About and the update items stay.
 class DeskMenuBar : public QWidget {
   Q_OBJECT
 
@@ -37,9 +41,17 @@ public:
   // The About dialog while it is open.
   QMessageBox *aboutDialog() const { return about_; }
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
 private:
   void build();
   void refresh();
+  // Follows the layers of the app frame and the window's state, once the bar stands in them.
+  void watchFrame();
+  // A sheet is open over the app: the desk's commands wait until it closes.
+  bool sheetOpen() const;
   bool signedIn() const;
   void showAbout();
   void reload();
@@ -58,6 +70,9 @@ private:
   QMenu *viewMenu_ = nullptr;
   QMenu *windowMenu_ = nullptr;
   QAction *signOut_ = nullptr;
+  QAction *fullScreen_ = nullptr;
+  QPointer<MorvelApp> frame_;
+  QPointer<QWidget> watchedWindow_;
   QAction *sidebar_ = nullptr;
   QList<QAction *> signedInItems_;
   QPointer<QMessageBox> about_;

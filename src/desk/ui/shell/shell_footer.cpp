@@ -87,6 +87,7 @@ ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *par
   status_ = new MorvelLabel(
       QString(), [](const QWidget *w) { return MorvelText::caption(w); }, this);
   status_->setObjectName(QStringLiteral("watch-status"));
+  status_->setWrap(false);
   statusRow->addWidget(status_, 1);
   column->addLayout(statusRow);
   column->addSpacing(6);
@@ -95,10 +96,12 @@ ShellFooter::ShellFooter(Workspace *workspace, DeskContext context, QWidget *par
       workspace->user().username, [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); },
       this);
   name->setObjectName(QStringLiteral("user-name"));
+  name->setWrap(false);
   column->addWidget(name);
   role_ = new MorvelLabel(
       QString(), [](const QWidget *w) { return MorvelText::caption(w); }, this);
   role_->setObjectName(QStringLiteral("role-label"));
+  role_->setWrap(false);
   column->addWidget(role_);
   column->addSpacing(6);
 

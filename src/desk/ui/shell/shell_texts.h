@@ -59,8 +59,11 @@ inline QString showSidebar() {
 inline QString reload() {
   return QStringLiteral("Reload");
 }
-inline QString fullScreen() {
-  return QStringLiteral("Full Screen");
+inline QString enterFullScreen() {
+  return QStringLiteral("Enter Full Screen");
+}
+inline QString exitFullScreen() {
+  return QStringLiteral("Exit Full Screen");
 }
 inline QString minimize() {
   return QStringLiteral("Minimize");

@@ -25,12 +25,14 @@ EventTile::EventTile(QWidget *parent) : MorvelFramedBox(parent) {
   author_ = new MorvelLabel(
       {}, [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); }, this);
   author_->setObjectName(QStringLiteral("event-author"));
+  author_->setWrap(false);
   author_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   header->addWidget(author_, 0);
   header->addSpacing(8);
   at_ = new MorvelLabel(
       {}, [](const QWidget *w) { return MorvelText::caption(w); }, this);
   at_->setObjectName(QStringLiteral("event-at"));
+  at_->setWrap(false);
   header->addWidget(at_, 0);
   header->addStretch(1);
   state_ = new StateBadge(TICKET_STATE_UNSPECIFIED, this);
@@ -45,6 +47,7 @@ EventTile::EventTile(QWidget *parent) : MorvelFramedBox(parent) {
       },
       this);
   internalMark_->setObjectName(QStringLiteral("internal-mark"));
+  internalMark_->setWrap(false);
   column->addWidget(internalMark_);
 
   text_ = new MorvelSelectableText({}, this);

@@ -122,15 +122,19 @@ QCoro::Task<> TicketActions::addNote() {
   if (!store_) {
     co_return;
   }
-  QCoro::Task<ActionOutcome> sending = store_->addNote(note_->text(), internal_);
+  // The note stays usable while it is on its way: the confirmation names the kind that was sent,
+  // and words typed meanwhile are kept.
+  const QString sent = note_->text();
+  const bool internal = internal_;
+  QCoro::Task<ActionOutcome> sending = store_->addNote(sent, internal);
   const ActionOutcome outcome = co_await std::move(sending);
   if (!self) {
     co_return;
   }
-  if (outcome.ok) {
+  if (outcome.ok && note_->text() == sent) {
     note_->setText(QString());
   }
-  showOutcome(outcome, internal_ ? ticket_texts::internalNoteAdded() : ticket_texts::noteSent());
+  showOutcome(outcome, internal ? ticket_texts::internalNoteAdded() : ticket_texts::noteSent());
 }
 
 void TicketActions::showOutcome(const ActionOutcome &outcome, const QString &confirmation) {

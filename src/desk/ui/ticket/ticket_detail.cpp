@@ -249,7 +249,11 @@ void TicketDetail::refresh() {
     actions_->layout()->addWidget(actionBar_);
     keepFocusOrderOfTheLayout();
   } else if (!barWanted && actionBar_) {
-    delete actionBar_;
+    // Gone from the screen now (its sheets close with it), deleted later: this runs inside the
+    // store's notification, whose other listeners may be the bar's own.
+    actionBar_->hide();
+    actionBar_->deleteLater();
+    actionBar_ = nullptr;
   }
 }
 

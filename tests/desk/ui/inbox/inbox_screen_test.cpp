@@ -5,6 +5,7 @@
 
 #include "desk/state/app_commands.h"
 #include "desk/ui/inbox/subject_cell.h"
+#include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_detail.h"
 #include "desk_fixture.h"
@@ -229,6 +230,28 @@ private Q_SLOTS:
     Ticket unrouted = ticket("U5", TICKET_STATE_NEW, "Harbor", 0);
     desk->store->applyTicket(unrouted);
     QCOMPARE(cellText("U5", 6), QString());
+  }
+
+  // "Automation", "Waiting for tenant" and the other badges show whole in their columns.
+  void badgeColumnsFitEveryBadge() {
+    makeInbox();
+    const auto specs = inbox->table()->columnSpecs();
+    const auto widthOf = [&specs](const QString &key) {
+      for (const auto &spec : specs) {
+        if (spec.key == key)
+          return spec.width.value_or(0);
+      }
+      return qreal(0);
+    };
+    const qreal padding = 2 * 8;
+    for (int s = TicketSource_MIN; s <= TicketSource_MAX; ++s) {
+      SourceBadge badge{TicketSource(s)};
+      QVERIFY2(badge.sizeHint().width() <= widthOf("source") - padding, qPrintable(badge.label()));
+    }
+    for (int s = TicketState_MIN; s <= TicketState_MAX; ++s) {
+      StateBadge badge{TicketState(s)};
+      QVERIFY2(badge.sizeHint().width() <= widthOf("state") - padding, qPrintable(badge.label()));
+    }
   }
 
   void agesMoveWhileNothingElseChanges() {

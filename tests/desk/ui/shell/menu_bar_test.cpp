@@ -8,7 +8,9 @@
 #include "desk/ui/shell/menu_bar.h"
 #include "desk/ui/start/desk_app.h"
 #include "desk/ui/start/root.h"
+#include "kit/morvel_app.h"
 #include "kit/morvel_search_field.h"
+#include "kit/morvel_sheet.h"
 #include "ui_session_rig.h"
 #include "update/app_identity.h"
 
@@ -88,7 +90,7 @@ private Q_SLOTS:
     QVERIFY(desk.item(QStringLiteral("Sign Out"))->isVisible());
     QCOMPARE(desk.shownItems(QStringLiteral("Edit")), QStringList{"Find"});
     QCOMPARE(desk.shownItems(QStringLiteral("View")),
-             (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Full Screen"}));
+             (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Enter Full Screen"}));
     QCOMPARE(desk.item(QStringLiteral("Find"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QCOMPARE(desk.item(QStringLiteral("Reload"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(desk.item(QStringLiteral("Hide Sidebar"))->shortcut(),
@@ -146,6 +148,54 @@ private Q_SLOTS:
     auto *inbox = desk.app->findChild<InboxScreen *>();
     QVERIFY(inbox);
     QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
+  }
+
+  // The item says what choosing it will do, whichever way the window got there.
+  void theFullScreenItemFollowsTheWindow() {
+    Desk desk;
+    desk.signIn();
+    desk.item(QStringLiteral("Enter Full Screen"))->trigger();
+    QVERIFY(desk.app->window()->isFullScreen());
+    QVERIFY(desk.item(QStringLiteral("Exit Full Screen")));
+    QVERIFY(!desk.item(QStringLiteral("Enter Full Screen")));
+    desk.app->window()->showNormal();
+    QVERIFY(desk.item(QStringLiteral("Enter Full Screen")));
+  }
+
+  // A sheet is modal: nothing of the desk acts behind it, from the menu or its shortcuts. What is
+  // the app's or the window's stays in reach.
+  void aSheetPutsTheDeskCommandsOutOfReach() {
+    Desk desk;
+    desk.signIn();
+    QVERIFY(QTest::qWaitForWindowActive(desk.app.get()));
+    auto *inbox = desk.app->findChild<InboxScreen *>();
+    QVERIFY(inbox);
+    (void)showMorvelSheet<int>(inbox, [] {
+      return new MorvelSheet(QStringLiteral("Route ticket T1"), QString(), new QLineEdit, {});
+    });
+    settle();
+    QVERIFY(desk.app->frame()->hasOpenSheet());
+    const QStringList desks{"Sign Out", "Find", "Hide Sidebar", "Reload", "Inbox", "By group"};
+    const QStringList stay{"About Norvale", "Quit Norvale", "Minimize", "Enter Full Screen"};
+    for (const QString &text : desks) {
+      QVERIFY2(!desk.item(text)->isEnabled(), qPrintable(text));
+    }
+    for (const QString &text : stay) {
+      QVERIFY2(desk.item(text)->isEnabled(), qPrintable(text));
+    }
+    Navigation *navigation = desk.app->navigation();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(navigation->section(), Section::inbox);
+    QVERIFY(!inbox->searchField()->lineEdit()->hasFocus());
+
+    desk.app->frame()->pop();
+    QTRY_VERIFY(!desk.app->frame()->hasOpenSheet());
+    for (const QString &text : desks) {
+      QVERIFY2(desk.item(text)->isEnabled(), qPrintable(text));
+    }
+    QTest::keyClick(desk.app.get(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(navigation->section(), Section::groups);
   }
 
   void aboutOpensADialogWithTheVersion() {

@@ -125,9 +125,10 @@ private Q_SLOTS:
     QCOMPARE(rig.desk->apis.size(), size_t(2));
   }
 
+  // The form offers the name signed in with, not the one the desk showed.
   void signInAgainForgetsTheSavedSessionAndPrefillsTheName() {
     test::SessionRig rig;
-    rig.save(QStringLiteral("dana"));
+    rig.save(QStringLiteral("Dana Whitfield"), QStringLiteral("saved-token"), QStringLiteral("dana"));
     rig.desk->answer = ApiError(14, QStringLiteral("Cannot reach the server (down)."));
     auto app = startApp(rig);
     settle();

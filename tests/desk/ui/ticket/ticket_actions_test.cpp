@@ -127,9 +127,11 @@ private Q_SLOTS:
     for (const char *key : {"act-route", "act-state", "act-note"}) {
       QVERIFY2(bar.button(key)->isActive(), key);
     }
-    // The kind is read when the outcome arrives: the user switched to the tenant meanwhile.
-    QCOMPARE(bar.shownMessage(), QStringLiteral("Note sent to the tenant."));
+    // The confirmation names the kind that was sent, not the one chosen meanwhile, and the words
+    // typed meanwhile stay in the field.
     QCOMPARE(call->request<AddNoteRequest>().internal(), true);
+    QCOMPARE(bar.shownMessage(), QStringLiteral("Internal note added."));
+    QCOMPARE(bar.note()->text(), QStringLiteral("Checked the amplifier. More."));
   }
 
   void addNoteShowsEachOutcome_data() {
@@ -344,8 +346,12 @@ private Q_SLOTS:
     const Ticket other = ticketOf("T2", TICKET_STATE_NEW);
     desk.store->applyTicket(other);
     desk.store->select(QStringLiteral("T2"));
-    QVERIFY(!first);
+    // The old bar leaves the screen at once and is deleted after the store's notification.
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
     QVERIFY(!detail->actionBar());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
     desk.answerDetail(other);
     bar.view = detail->actionBar();
     QVERIFY(bar.view);
@@ -367,9 +373,10 @@ private Q_SLOTS:
     QVERIFY(call);
 
     desk.store->select(std::nullopt); // the pane's close button
-    QVERIFY(!bar);
-    call->reply(desk.changed());
+    // The sheet acted on a ticket no longer shown: it closes with the bar, the change still on its way.
     QTRY_VERIFY(desk.window->layers().isEmpty());
+    QTRY_VERIFY(!bar);
+    call->reply(desk.changed());
     drainEvents();
     QVERIFY(!desk.store->busy());
     QVERIFY(!detail->actionBar());
