@@ -15,14 +15,33 @@ TicketMatch::TicketMatch(const Ticket &t)
              QString::fromStdString(t.tenantname()).toLower(),
              QString::fromStdString(t.tenantid()).toLower()} {}
 
+namespace {
+
+// Lower-cased as QString lower-cases it. Most texts are ASCII, where that is A to Z alone; only the
+// others pay for the round trip through UTF-16, which at start-up is paid for every ticket.
+std::string lowered(const std::string &text) {
+  std::string out(text);
+  for (char &c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return QString::fromStdString(text).toLower().toStdString();
+    }
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+} // namespace
+
 SearchIndex::Texts searchedTexts(const Ticket &t) {
-  return {QString::fromStdString(t.id()).toLower().toStdString(),
-          QString::fromStdString(t.subject()).toLower().toStdString(),
-          QString::fromStdString(t.channelname()).toLower().toStdString(),
-          QString::fromStdString(t.channelid()).toLower().toStdString(),
+  return {lowered(t.id()),
+          lowered(t.subject()),
+          lowered(t.channelname()),
+          lowered(t.channelid()),
           std::to_string(t.channelnumber()),
-          QString::fromStdString(t.tenantname()).toLower().toStdString(),
-          QString::fromStdString(t.tenantid()).toLower().toStdString()};
+          lowered(t.tenantname()),
+          lowered(t.tenantid())};
 }
 
 bool TicketMatch::matches(const QString &query) const {

@@ -118,7 +118,7 @@ void TicketRepository::load() {
   Statement rows = db_.prepare(
       "SELECT id, tenant_id, tenant_name, topic, source, channel_id, channel_name, channel_number, subject, "
       "description, state, resolution, group_id, assignee, incident_key, opened_at_us, updated_at_us, "
-      "resolved_at_us, version, opened_by FROM tickets ORDER BY id");
+      "resolved_at_us, version, opened_by FROM tickets");
   Ticket t;
   while (rows.step()) {
     t.Clear();
