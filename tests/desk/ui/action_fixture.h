@@ -11,6 +11,7 @@
 #include "kit/morvel_layer.h"
 #include "kit/morvel_sheet.h"
 #include "task_helpers.h"
+#include "widget_lookup.h"
 
 #include <QPointer>
 #include <QTest>
@@ -89,10 +90,5 @@ struct ActionFixture : DeskFixture {
   QWidget *home = nullptr;
   std::unique_ptr<MorvelApp> window;
 };
-
-// A widget of the tree by its key, or null.
-template <typename W = QWidget> W *byKey(const QWidget *root, const QString &key) {
-  return root->findChild<W *>(key);
-}
 
 } // namespace norvale::test

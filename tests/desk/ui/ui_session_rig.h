@@ -13,6 +13,7 @@
 #include "rpc/grpc_error.h"
 #include "session_fake_secure_store.h"
 #include "task_helpers.h"
+#include "widget_lookup.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -174,11 +175,6 @@ inline void settle() {
   drainEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   drainEvents();
-}
-
-// The widget below `root` with this object name (a view key), or null.
-template <class W = QWidget> W *byKey(const QWidget *root, const QString &key) {
-  return root->findChild<W *>(key);
 }
 
 } // namespace norvale::test

@@ -18,6 +18,7 @@
 #include "kit/morvel_split_pane.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "widget_lookup.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -77,12 +78,7 @@ class InboxScreenTest : public QObject {
                {makeGroup("g1", "Field team"), makeGroup("g2", "")});
   }
 
-  template <typename W> W *find(const QString &name) const {
-    auto *widget = inbox->findChild<W *>(name);
-    if (!widget)
-      qWarning("no %s", qPrintable(name));
-    return widget;
-  }
+  template <typename W> W *find(const QString &name) const { return test::expectKey<W>(inbox.get(), name); }
   QWidget *listPage() const { return inbox->findChild<QStackedWidget *>()->currentWidget(); }
   QStringList rowKeys() const {
     QStringList keys;

@@ -14,6 +14,7 @@
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_theme.h"
 #include "seen_colour.h"
+#include "widget_lookup.h"
 
 #include <QAccessible>
 #include <QStackedWidget>
@@ -73,17 +74,9 @@ class TicketDetailTest : public QObject {
     detail->show();
   }
 
-  template <typename W> W *find(const QString &name) const {
-    auto *widget = detail->findChild<W *>(name);
-    if (!widget)
-      qWarning("no %s", qPrintable(name));
-    return widget;
-  }
+  template <typename W> W *find(const QString &name) const { return test::expectKey<W>(detail.get(), name); }
   QWidget *page() const { return detail->findChild<QStackedWidget *>()->currentWidget(); }
-  bool shown(const QString &name) const {
-    QWidget *widget = detail->findChild<QWidget *>(name);
-    return widget && widget->isVisibleTo(detail.get());
-  }
+  bool shown(const QString &name) const { return test::shownBelow(detail.get(), name); }
   QString text(const QString &name) const { return find<MorvelLabel>(name)->text(); }
   QString fact(const QString &key) const {
     return detail->findChild<QWidget *>("fact-" + key)->findChild<MorvelLabel *>("value")->text();
