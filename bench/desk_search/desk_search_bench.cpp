@@ -1,7 +1,8 @@
 // The inbox's search on desks of every size, end to end: a real norvale-deskd (its own process, over
 // TLS) holding a demo desk of 1 250, 10 000, 100 000 or 1 000 000 tickets, and in this process the
 // real InboxScreen over a DeskStore and the real gRPC desk API. Per desk size it reports:
-//   - ready_ms: from starting norvale-deskd until it answers a call; rss_MiB: its resident memory
+//   - ready_ms: from starting norvale-deskd until it answers a call, ready_cpu_ms the CPU time it used
+//     for that (on a busy machine the first also counts waiting for a core); rss_MiB: its resident memory
 //     once ready, rss_after_MiB after the searches below;
 //   - the server's ListTickets over TLS per query shape, p50 and p99 of 40 calls (a raw stub, so the
 //     figures are the server's and the wire's, not the app's), with the answer's size;
@@ -37,6 +38,7 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 using namespace norvale;
@@ -71,6 +73,20 @@ double residentMiB(qint64 pid) {
     }
   }
   return -1;
+}
+
+// CPU time (user and system) a process has used, in milliseconds: its start-up cost whatever else
+// the machine is doing meanwhile.
+double cpuMillisOf(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) {
+    return -1;
+  }
+  // The fields after the command's name, which is in parentheses and may hold blanks.
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 int freePort() {
@@ -156,6 +172,7 @@ struct ServedDesk {
   QString token;
   double seedSeconds = 0;
   double readyMillis = 0;
+  double readyCpuMillis = 0;
 
   explicit ServedDesk(int tickets) {
     data = QDir::temp().filePath(QStringLiteral("norvale-desk-search-%1").arg(tickets));
@@ -192,6 +209,7 @@ struct ServedDesk {
       }
     }
     readyMillis = double(ready.nsecsElapsed()) / 1e6;
+    readyCpuMillis = cpuMillisOf(deskd.processId());
   }
   ~ServedDesk() {
     deskd.terminate();
@@ -373,6 +391,7 @@ void desk(benchmark::State &state) {
   for (auto _ : state) {
     state.counters["seed_s"] = served.seedSeconds;
     state.counters["ready_ms"] = served.readyMillis;
+    state.counters["ready_cpu_ms"] = served.readyCpuMillis;
     state.counters["rss_MiB"] = residentMiB(served.deskd.processId());
     listShapes(state, served);
     typing(state, served);
