@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -54,6 +56,53 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(600, 400);
     QCOMPARE(window.size(), QSize(1040, 680));
+  }
+
+  // Size, place and the maximised state of the last run, kept when the window closes; a damaged
+  // value leaves the first-start placement.
+  void theWindowOpensWhereTheUserLeftIt() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    {
+      norvale::MainWindow window(fakeLibrary());
+      window.keepPlacementIn(&settings);
+      window.setGeometry(QRect(40, 50, 1100, 700));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      window.close();
+    }
+    {
+      norvale::MainWindow window(fakeLibrary());
+      window.keepPlacementIn(&settings);
+      QCOMPARE(window.geometry(), QRect(40, 50, 1100, 700));
+      window.show();
+      window.showMaximized();
+      QTRY_VERIFY(window.isMaximized());
+      window.close();
+    }
+    {
+      norvale::MainWindow window(fakeLibrary());
+      window.keepPlacementIn(&settings);
+      window.show();
+      QTRY_VERIFY(window.isMaximized());
+      window.showNormal();
+      QTRY_COMPARE(window.geometry(), QRect(40, 50, 1100, 700));
+    }
+
+    settings.setValue(QStringLiteral("window/placement"), QByteArray("damaged"));
+    norvale::MainWindow fresh(fakeLibrary());
+    fresh.keepPlacementIn(&settings);
+    QCOMPARE(fresh.size(), QSize(1320, 820));
+  }
+
+  void aSecondStartBringsAMinimisedWindowBack() {
+    norvale::MainWindow window(fakeLibrary());
+    window.show();
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    window.bringToFront();
+    QTRY_VERIFY(!window.isMinimized());
+    QTRY_VERIFY(window.isActiveWindow());
   }
 };
 

@@ -3,6 +3,7 @@
 namespace norvale {
 
 class AppCommands;
+class DesktopPresence;
 class Navigation;
 class SessionController;
 
@@ -11,6 +12,8 @@ struct DeskContext {
   SessionController *session = nullptr;
   Navigation *navigation = nullptr;
   AppCommands *commands = nullptr;
+  // The desk on the desktop: announcements, launcher badge, marks of changes, the user's choices.
+  DesktopPresence *desktop = nullptr;
 };
 
 } // namespace norvale

@@ -10,6 +10,7 @@
 #include "desk/ui/inbox/inbox_texts.h"
 #include "desk/ui/inbox/subject_cell.h"
 #include "desk/ui/outside_text.h"
+#include "desk/ui/shell/desktop_presence.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_detail.h"
@@ -128,6 +129,7 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *comm
 }
 
 InboxScreen::~InboxScreen() {
+  keepDetailWidth();
   // a newer inbox may have taken the command over already; then this changes nothing
   if (commands_)
     commands_->unbind(Cmd::search, this);
@@ -215,6 +217,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         auto *cell = morvelReuse<SubjectCell>(reuse);
         cell->setSubject(oneLineText(t->id()), oneLineText(t->subject()),
                          store_ ? store_->sameFaultNetworks(*t) : 1);
+        cell->setChanged(isMarked(t));
         return cell;
       },
       std::nullopt, 5);
@@ -338,12 +341,15 @@ void InboxScreen::placeDetail() {
   const bool focusInList = focus && column_->isAncestorOf(focus);
   if (selected) {
     detail_ = new TicketDetail(store_, userCanChange_);
-    splitPane_ = new MorvelSplitPane(column_, detail_, kDetailWidth, kMinDetailWidth, this);
+    const std::optional<int> keptWidth = desktop_ ? desktop_->preferences()->detailWidth() : std::nullopt;
+    splitPane_ =
+        new MorvelSplitPane(column_, detail_, keptWidth.value_or(kDetailWidth), kMinDetailWidth, this);
     splitPane_->setObjectName(QStringLiteral("inbox-split"));
     root_->addWidget(splitPane_);
     column_->show();
     detail_->show();
   } else {
+    keepDetailWidth();
     column_->setParent(this);
     root_->addWidget(column_);
     column_->show();
@@ -362,6 +368,34 @@ void InboxScreen::scheduleAgeRefresh() {
     refresh();
     scheduleAgeRefresh();
   });
+}
+
+void InboxScreen::setDesktop(DesktopPresence *desktop) {
+  if (desktop_) {
+    disconnect(desktop_, nullptr, this, nullptr);
+  }
+  desktop_ = desktop;
+  if (desktop_) {
+    const auto followMarks = [this] {
+      if (desktop_ && desktop_->marks()) {
+        connect(desktop_->marks(), &UnreadMarks::changed, this, &InboxScreen::refresh, Qt::UniqueConnection);
+      }
+      refresh();
+    };
+    connect(desktop_, &DesktopPresence::marksReplaced, this, followMarks);
+    followMarks();
+  }
+}
+
+bool InboxScreen::isMarked(const TicketPtr &ticket) const {
+  return desktop_ && desktop_->marks() && desktop_->marks()->isMarked(*ticket);
+}
+
+// The width the user gave the detail, for the next time it opens, also after a restart.
+void InboxScreen::keepDetailWidth() {
+  if (desktop_ && splitPane_) {
+    desktop_->preferences()->setDetailWidth(qRound(splitPane_->rememberedWidth()));
+  }
 }
 
 bool InboxScreen::eventFilter(QObject *watched, QEvent *event) {

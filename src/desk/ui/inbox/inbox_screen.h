@@ -21,6 +21,7 @@ namespace norvale {
 
 class AppCommands;
 class DeskStore;
+class DesktopPresence;
 class MorvelEmpty;
 class MorvelLabel;
 class MorvelSearchField;
@@ -55,6 +56,9 @@ public:
   // Puts the keyboard focus into the search field (the find command).
   void focusSearch();
   void setWallClock(WallClock wallClock);
+  // Marks the tickets changed since the user last opened them, and keeps the detail's width across
+  // launches, both as `desktop` holds them.
+  void setDesktop(DesktopPresence *desktop);
 
   MorvelSearchField *searchField() const { return search_; }
   TicketTable *table() const { return table_; }
@@ -72,11 +76,14 @@ private:
   void refreshList();
   void placeDetail();
   void scheduleAgeRefresh();
+  void keepDetailWidth();
+  bool isMarked(const TicketPtr &ticket) const;
   QString groupText(const std::string &groupId) const;
 
   QPointer<DeskStore> store_;
   bool userCanChange_;
   QPointer<AppCommands> commands_;
+  QPointer<DesktopPresence> desktop_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<ClockTimer> ageTimer_;
   WallClock wallClock_;

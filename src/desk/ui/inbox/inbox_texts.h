@@ -5,6 +5,9 @@
 // The words of the inbox.
 namespace norvale::inbox_texts {
 
+inline QString changedSinceOpened() {
+  return QStringLiteral("changed since you last opened it");
+}
 inline QString allNetworks() {
   return QStringLiteral("All networks");
 }

@@ -7,7 +7,9 @@ namespace norvale {
 class MorvelLabel;
 
 // The inbox's subject cell: the subject on one line and, for a ticket whose fault other networks
-// share, "same fault: N networks" under it in the warning colour.
+// share, "same fault: N networks" under it in the warning colour. A ticket changed since the user
+// last opened it shows its subject in bold behind a dot in the accent colour, which screen readers
+// read as "changed since you last opened it".
 class SubjectCell : public QWidget {
   Q_OBJECT
 
@@ -19,12 +21,20 @@ public:
   QString subject() const;
   // The second line as shown, empty when there is none.
   QString sameFault() const;
+  void setChanged(bool changed);
+  bool changed() const { return changed_; }
+  // The dot of a changed ticket (hidden when it is not).
+  QWidget *changedDot() const { return dot_; }
 
   QSize sizeHint() const override;
 
 private:
+  void updateAccessibleName();
+
+  QWidget *dot_;
   MorvelLabel *subject_;
   MorvelLabel *sameFault_;
+  bool changed_ = false;
 };
 
 } // namespace norvale

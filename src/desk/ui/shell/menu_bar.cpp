@@ -7,6 +7,7 @@
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/shell/desktop_presence.h"
 #include "desk/ui/shell/shell_texts.h"
 #include "kit/morvel_app.h"
 #include "update/app_identity.h"
@@ -51,10 +52,19 @@ DeskMenuBar::DeskMenuBar(QWidget *child, DeskContext context, MenuBarKind kind, 
   if (context_.commands) {
     connect(context_.commands, &AppCommands::changed, this, &DeskMenuBar::refresh);
   }
+  if (context_.desktop) {
+    connect(context_.desktop->preferences(), &DeskPreferences::changed, this, &DeskMenuBar::refresh);
+  }
   refresh();
 }
 
-DeskMenuBar::~DeskMenuBar() = default;
+DeskMenuBar::~DeskMenuBar() {
+  // The page below may still write the user's choices as it goes (the inbox keeps the detail's
+  // width), after this menu's items are gone.
+  if (context_.desktop) {
+    disconnect(context_.desktop->preferences(), nullptr, this, nullptr);
+  }
+}
 
 QAction *DeskMenuBar::addItem(QMenu *menu, const QString &text, const QKeySequence &shortcut,
                               std::function<void()> run) {
@@ -86,6 +96,14 @@ void DeskMenuBar::build() {
     }
   });
   signOut_->setMenuRole(QAction::ApplicationSpecificRole);
+  // Kept in the user's settings; the item shows the choice with a check mark.
+  notifyNewTickets_ = addItem(appMenu_, shell_texts::notifyNewTickets(), {}, [this] {
+    if (context_.desktop) {
+      context_.desktop->preferences()->setNotifyNewTickets(notifyNewTickets_->isChecked());
+    }
+  });
+  notifyNewTickets_->setCheckable(true);
+  notifyNewTickets_->setMenuRole(QAction::ApplicationSpecificRole);
   appMenu_->addSeparator();
   QAction *quit = addItem(appMenu_, shell_texts::quitItem(), QKeySequence(Qt::CTRL | Qt::Key_Q),
                           [] { QCoreApplication::quit(); });
@@ -98,13 +116,23 @@ void DeskMenuBar::build() {
     }
   });
 
+  editMenu_->addSeparator();
+  markAllRead_ = addItem(editMenu_, shell_texts::markAllAsRead(), {}, [this] {
+    if (signedIn() && context_.desktop && context_.desktop->marks()) {
+      context_.desktop->marks()->markAllRead();
+    }
+  });
+
   viewMenu_ = bar_->addMenu(shell_texts::viewMenu());
-  sidebar_ = addItem(viewMenu_, shell_texts::hideSidebar(),
-                     QKeySequence(sidebarToggleModifiers(kind_) | Qt::Key_S), [this] {
-                       if (signedIn() && context_.navigation) {
-                         context_.navigation->toggleSidebar();
-                       }
-                     });
+  sidebar_ = addItem(
+      viewMenu_, shell_texts::hideSidebar(), QKeySequence(sidebarToggleModifiers(kind_) | Qt::Key_S), [this] {
+        if (signedIn() && context_.navigation) {
+          context_.navigation->toggleSidebar();
+          if (context_.desktop) {
+            context_.desktop->preferences()->setSidebarVisible(context_.navigation->sidebarVisible());
+          }
+        }
+      });
   QAction *reloadItem =
       addItem(viewMenu_, shell_texts::reload(), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
   viewMenu_->addSeparator();
@@ -122,7 +150,7 @@ void DeskMenuBar::build() {
   viewMenu_->addSeparator();
   fullScreen_ = addItem(viewMenu_, shell_texts::enterFullScreen(), QKeySequence(fullScreenKey(kind_)),
                         [this] { toggleFullScreen(); });
-  signedInItems_ = {find, sidebar_, reloadItem, inbox, groups, fullScreen_};
+  signedInItems_ = {find, markAllRead_, sidebar_, reloadItem, inbox, groups, fullScreen_};
 
   windowMenu_ = bar_->addMenu(shell_texts::windowMenu());
   addItem(windowMenu_, shell_texts::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
@@ -156,7 +184,11 @@ void DeskMenuBar::refresh() {
     item->setEnabled(in && (item == fullScreen_ || !sheet));
   }
   signOut_->setEnabled(!sheet);
-  fullScreen_->setText(window()->isFullScreen() ? shell_texts::exitFullScreen() : shell_texts::enterFullScreen());
+  notifyNewTickets_->setEnabled(!sheet);
+  fullScreen_->setText(window()->isFullScreen() ? shell_texts::exitFullScreen()
+                                                : shell_texts::enterFullScreen());
+  notifyNewTickets_->setVisible(context_.desktop != nullptr);
+  notifyNewTickets_->setChecked(context_.desktop && context_.desktop->preferences()->notifyNewTickets());
   const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
   sidebar_->setText(sidebarShown ? shell_texts::hideSidebar() : shell_texts::showSidebar());
 }

@@ -74,6 +74,8 @@ private:
   QPointer<MorvelApp> frame_;
   QPointer<QWidget> watchedWindow_;
   QAction *sidebar_ = nullptr;
+  QAction *notifyNewTickets_ = nullptr;
+  QAction *markAllRead_ = nullptr;
   QList<QAction *> signedInItems_;
   QPointer<QMessageBox> about_;
 };

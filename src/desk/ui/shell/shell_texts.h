@@ -74,5 +74,22 @@ inline QString zoom() {
 inline QString bringAllToFront() {
   return QStringLiteral("Bring All to Front");
 }
+inline QString notifyNewTickets() {
+  return QStringLiteral("Notify Me of New Tickets");
+}
+inline QString markAllAsRead() {
+  return QStringLiteral("Mark All as Read");
+}
+
+// Desktop notifications
+inline QString newTicket(const QString &id) {
+  return QStringLiteral("New ticket ") + id;
+}
+inline QString routedTo(const QString &id, const QString &group) {
+  return id + QStringLiteral(" routed to ") + group;
+}
+inline QString newTickets(int count) {
+  return QString::number(count) + QStringLiteral(" new tickets");
+}
 
 } // namespace norvale::shell_texts

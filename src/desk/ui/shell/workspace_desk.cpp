@@ -140,7 +140,9 @@ QWidget *WorkspaceDesk::makeSectionScreen(Section section) {
   if (section == Section::groups) {
     return new GroupsScreen(store_, [navigation = context_.navigation] { navigation->go(Section::inbox); });
   }
-  return new InboxScreen(store_, workspace_->user().canChange, context_.commands);
+  auto *inbox = new InboxScreen(store_, workspace_->user().canChange, context_.commands);
+  inbox->setDesktop(context_.desktop);
+  return inbox;
 }
 
 } // namespace norvale

@@ -24,10 +24,16 @@ QWidget *wrapPage(QWidget *page, DeskContext context) {
   return new DeskMenuBar(new UpdateHost(page), context);
 }
 
-DeskApp::DeskApp(std::unique_ptr<SessionController> session, QWidget *parent)
+DeskApp::DeskApp(std::unique_ptr<SessionController> session, DesktopParts desktop, QWidget *parent)
     : QWidget(parent), session_(std::move(session)), navigation_(std::make_unique<Navigation>()),
-      commands_(std::make_unique<AppCommands>()) {
+      commands_(std::make_unique<AppCommands>()),
+      desktop_(std::make_unique<DesktopPresence>(session_.get(), navigation_.get(), std::move(desktop))) {
   setObjectName(QStringLiteral("desk-app"));
+  desktop_->setAnchor(this);
+  // The sidebar as the user left it, also in an earlier run; toggled only by the user.
+  if (!desktop_->preferences()->sidebarVisible()) {
+    navigation_->toggleSidebar();
+  }
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -52,6 +58,7 @@ DeskApp::~DeskApp() {
   disconnect(session_.get(), nullptr, this, nullptr);
   // The views go first: they watch the objects below until their last moment.
   delete frame_;
+  desktop_.reset();
   navigation_->dispose();
   commands_->dispose();
 }
@@ -64,6 +71,9 @@ void DeskApp::onSession() {
   }
   if (hadWorkspace_) {
     navigation_->reset();
+    if (!desktop_->preferences()->sidebarVisible()) {
+      navigation_->toggleSidebar();
+    }
   }
   lastWorkspace_ = current;
   hadWorkspace_ = current != nullptr;

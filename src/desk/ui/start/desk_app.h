@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/ui/desk_context.h"
+#include "desk/ui/shell/desktop_presence.h"
 #include "desk/ui/shell/menu_bar.h"
 
 #include <QPointer>
@@ -26,13 +27,15 @@ class DeskApp : public QWidget {
   Q_OBJECT
 
 public:
-  explicit DeskApp(std::unique_ptr<SessionController> session, QWidget *parent = nullptr);
+  explicit DeskApp(std::unique_ptr<SessionController> session, DesktopParts desktop = {},
+                   QWidget *parent = nullptr);
   ~DeskApp() override;
 
   SessionController *session() const { return session_.get(); }
   Navigation *navigation() const { return navigation_.get(); }
   AppCommands *commands() const { return commands_.get(); }
-  DeskContext context() const { return {session_.get(), navigation_.get(), commands_.get()}; }
+  DesktopPresence *desktop() const { return desktop_.get(); }
+  DeskContext context() const { return {session_.get(), navigation_.get(), commands_.get(), desktop_.get()}; }
 
   MorvelApp *frame() const { return frame_; }
   Root *root() const { return root_; }
@@ -44,6 +47,7 @@ private:
   std::unique_ptr<SessionController> session_;
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<AppCommands> commands_;
+  std::unique_ptr<DesktopPresence> desktop_;
   // The workspace seen at the last notification of the controller (compared, never used).
   QPointer<Workspace> lastWorkspace_;
   bool hadWorkspace_ = false;

@@ -26,6 +26,7 @@ AppParts AppParts::ofThisBuild() {
       [](const QByteArray &ca) { return grpcDeskApiFactory(ca); },
       [] { return std::make_shared<KeychainSessionStore>(); },
       Clock::system(),
+      &DesktopParts::ofThisSystem,
   };
 }
 
@@ -59,7 +60,7 @@ QCoro::Task<> StartupLoader::run(QPointer<StartupLoader> self, AppParts parts) {
   DeskApiFactory deskApis = parts.deskApis(ca);
   auto session = std::make_unique<SessionController>(std::move(deskApis), std::move(identity),
                                                      std::move(store), parts.clock);
-  auto *app = new DeskApp(std::move(session));
+  auto *app = new DeskApp(std::move(session), parts.desktop ? parts.desktop() : DesktopParts{});
   self->app_ = app;
   self->mount(app);
 }

@@ -25,6 +25,8 @@ struct AppParts {
   std::function<DeskApiFactory(const QByteArray &ca)> deskApis;
   std::function<std::shared_ptr<KeychainSessionStore>()> sessionStore;
   std::shared_ptr<Clock> clock;
+  // What the desk shows and keeps outside its window; none: nothing leaves the process.
+  std::function<DesktopParts()> desktop;
 
   static AppParts ofThisBuild();
 };

@@ -88,7 +88,9 @@ private Q_SLOTS:
     desk.signIn();
     QCOMPARE(desk.menus(), (QStringList{"Norvale", "Edit", "View", "Window"}));
     QVERIFY(desk.item(QStringLiteral("Sign Out"))->isVisible());
-    QCOMPARE(desk.shownItems(QStringLiteral("Edit")), QStringList{"Find"});
+    QCOMPARE(desk.shownItems(QStringLiteral("Edit")), (QStringList{"Find", "-", "Mark All as Read"}));
+    QAction *notify = desk.item(QStringLiteral("Notify Me of New Tickets"));
+    QVERIFY(notify->isVisible() && notify->isCheckable() && notify->isChecked());
     QCOMPARE(desk.shownItems(QStringLiteral("View")),
              (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Enter Full Screen"}));
     QCOMPARE(desk.item(QStringLiteral("Find"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));

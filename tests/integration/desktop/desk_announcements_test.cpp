@@ -1,0 +1,278 @@
+// The desk on the desktop, with the app's own screens over the fake desk and the real notifier on a
+// private session bus, where a notification service of the test's own records what the app sends:
+// a new ticket pushed while the window is inactive is announced once and not while it is active, a
+// burst of five ends as one summary, clicking a notification opens its ticket, "Notify Me of New
+// Tickets" turns it all off (and stays off), the launcher badge counts the new tickets, and the
+// inbox marks a ticket a colleague changed since it was opened. Run through with-secret-service.
+#include "desk/state/desk_store.h"
+#include "desk/state/navigation.h"
+#include "desk/state/session_controller.h"
+#include "desk/state/workspace.h"
+#include "desk/ui/inbox/inbox_screen.h"
+#include "desk/ui/inbox/subject_cell.h"
+#include "desk/ui/shell/menu_bar.h"
+#include "desk/ui/start/desk_app.h"
+#include "desk/ui/start/root.h"
+#include "kit/morvel_table.h"
+#include "notification_service.h"
+#include "platform/freedesktop_notifier.h"
+#include "platform/launcher_badge.h"
+#include "ticket_fixtures.h"
+#include "ui_session_rig.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDBusMessage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace norvale;
+using morvel::care::v1::Ticket;
+using morvel::care::v1::TICKET_STATE_ACKNOWLEDGED;
+using morvel::care::v1::TICKET_STATE_NEW;
+using test::NotificationService;
+using test::settle;
+
+namespace {
+
+constexpr int kPatience = 10000; // ms: a real bus
+
+Ticket newTicket(const std::string &id, const std::string &subject = "Fibre down") {
+  Ticket ticket = test::makeTicket(id, TICKET_STATE_NEW, 1);
+  ticket.set_subject(subject);
+  ticket.set_tenantname("Riverside Flats");
+  return ticket;
+}
+
+// What docks hear of the launcher entry.
+class BadgeListener : public QObject {
+  Q_OBJECT
+
+public:
+  BadgeListener() {
+    QDBusConnection::sessionBus().connect(QString(), QString(), UnityLauncherBadge::interfaceName(),
+                                          QStringLiteral("Update"), this,
+                                          SLOT(onUpdate(QString, QVariantMap)));
+  }
+  QString appUri;
+  std::optional<qint64> count;
+
+public Q_SLOTS:
+  void onUpdate(const QString &uri, const QVariantMap &properties) {
+    appUri = uri;
+    count = properties.value(QStringLiteral("count-visible")).toBool()
+                ? properties.value(QStringLiteral("count")).toLongLong()
+                : 0;
+  }
+};
+
+// A signed-in desk, live, in a window of its own beside another window of the desktop.
+struct AnnouncingDesk {
+  QTemporaryDir dir;
+  test::SessionRig rig;
+  std::unique_ptr<DeskApp> app;
+  QWidget elsewhere;
+
+  AnnouncingDesk() {
+    rig.desk->answer = test::deskSession(QStringLiteral("Dana Dispatcher"));
+    app = std::make_unique<DeskApp>(rig.controller(), parts());
+    app->resize(1320, 820);
+    app->show();
+    settle();
+    auto signedIn =
+        test::collect(app->session()->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QString()));
+    settle();
+    if (!*signedIn || app->root()->screen() != Root::Screen::shell) {
+      qFatal("the desk did not open");
+    }
+    api().lastWatch()->pushResync();
+    settle();
+    api().pending(QStringLiteral("listGroups"))->reply(std::vector<morvel::care::v1::Group>{});
+    settle();
+    morvel::care::v1::DeskListTicketsResponse page;
+    *page.add_tickets() = newTicket("T1");
+    *page.add_tickets() = test::makeTicket("T2", TICKET_STATE_ACKNOWLEDGED, 3);
+    page.set_total(2);
+    api().pending(QStringLiteral("listTickets"))->reply(page);
+    settle();
+  }
+
+  DesktopParts parts() const {
+    DesktopParts parts;
+    parts.notifier = std::make_unique<FreedesktopNotifier>();
+    parts.badge = std::make_unique<UnityLauncherBadge>();
+    parts.settings = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
+    parts.dataFolder = dir.path();
+    return parts;
+  }
+  QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+
+  test::FakeDeskApi &api() const { return *rig.desk->lastApi(); }
+  DeskStore *store() const { return app->session()->workspace()->store(); }
+  void push(const Ticket &ticket) {
+    api().lastWatch()->pushTicket(ticket);
+    settle();
+  }
+
+  void workElsewhere() {
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->isActiveWindow(), kPatience);
+  }
+  void workHere() {
+    app->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(app->isActiveWindow(), kPatience);
+  }
+  QAction *menuItem(const QString &text) const { return app->menuBar()->action(text); }
+};
+
+QStringList summaries(const NotificationService &service) {
+  QStringList summaries;
+  for (const auto &notified : service.notified()) {
+    summaries << notified.summary;
+  }
+  return summaries;
+}
+
+} // namespace
+
+class DeskAnnouncementsTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("NORVALE_PRIVATE_SESSION_BUS")) {
+      QFAIL("run this test through with-secret-service: it needs a private session bus");
+    }
+  }
+
+  // Each case checks what was not sent by a later ticket that is: by the time that one arrives,
+  // anything sent before it would have arrived too.
+  void aNewTicketPushedWhileTheWindowIsInactiveIsAnnouncedOnce() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    desk.workElsewhere();
+    desk.push(newTicket("T9", "Fibre <b>down</b> in block C"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    const NotificationService::Notified &shown = service.notified().front();
+    QCOMPARE(shown.summary, QStringLiteral("New ticket T9"));
+    QCOMPARE(shown.body, QStringLiteral("Fibre <b>down</b> in block C\nRiverside Flats"));
+
+    // The same ticket again, and a change of a held ticket: no news.
+    desk.push(newTicket("T9"));
+    Ticket changed = test::makeTicket("T2", TICKET_STATE_ACKNOWLEDGED, 4);
+    changed.add_events()->set_author("Colin Colleague");
+    desk.push(changed);
+    desk.push(newTicket("T10"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(2), kPatience);
+    QCOMPARE(summaries(service), (QStringList{"New ticket T9", "New ticket T10"}));
+  }
+
+  void nothingIsAnnouncedWhileTheWindowIsActive() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    desk.workHere();
+    desk.push(newTicket("T9"));
+    desk.workElsewhere();
+    desk.push(newTicket("T10"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    QCOMPARE(summaries(service), QStringList{"New ticket T10"});
+  }
+
+  void aBurstOfFiveEndsAsOneSummary() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    desk.workElsewhere();
+    for (const char *id : {"T11", "T12", "T13", "T14", "T15"}) {
+      desk.push(newTicket(id));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(service.shown().size() == 1 &&
+                                 service.shown().begin()->second.summary == QStringLiteral("5 new tickets"),
+                             kPatience);
+    // Three alone, then the summary, counted up in place.
+    QCOMPARE(summaries(service), (QStringList{"New ticket T11", "New ticket T12", "New ticket T13",
+                                              "4 new tickets", "5 new tickets"}));
+  }
+
+  void clickingANotificationOpensItsTicket() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    desk.app->navigation()->go(Section::groups);
+    desk.workElsewhere();
+    desk.push(newTicket("T9"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    service.click(service.notified().front().id);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.store()->selectedId(), std::optional<QString>(QStringLiteral("T9")),
+                              kPatience);
+    QCOMPARE(desk.app->navigation()->section(), Section::inbox);
+    QTRY_VERIFY_WITH_TIMEOUT(desk.app->isActiveWindow(), kPatience);
+  }
+
+  void theMenuItemTurnsAnnouncementsOffForGood() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    QAction *notify = desk.menuItem(QStringLiteral("Notify Me of New Tickets"));
+    QVERIFY(notify && notify->isCheckable() && notify->isChecked());
+    notify->trigger();
+    QVERIFY(!notify->isChecked());
+    // Off, as the user left it, for the next run, which reads the same settings file.
+    QVERIFY(!DeskPreferences(std::make_unique<QSettings>(desk.settingsFile(), QSettings::IniFormat))
+                 .notifyNewTickets());
+
+    desk.workElsewhere();
+    desk.push(newTicket("T9"));
+    notify->trigger();
+    desk.push(newTicket("T10"));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    QCOMPARE(summaries(service), QStringList{"New ticket T10"});
+  }
+
+  void theLauncherCountsTheNewTickets() {
+    BadgeListener dock;
+    AnnouncingDesk desk;
+    QTRY_COMPARE_WITH_TIMEOUT(dock.count, std::optional<qint64>(1), kPatience);
+    QCOMPARE(dock.appUri, QStringLiteral("application://com.morvel.norvale.desktop"));
+    desk.push(newTicket("T9"));
+    QTRY_COMPARE_WITH_TIMEOUT(dock.count, std::optional<qint64>(2), kPatience);
+  }
+
+  void theInboxMarksWhatAColleagueChanged() {
+    AnnouncingDesk desk;
+    const auto cell = [&desk](const char *id) {
+      auto *inbox = desk.app->findChild<InboxScreen *>();
+      MorvelTableRow *row = inbox->table()->rowWidget(inbox->table()->indexOfKey(QString::fromLatin1(id)));
+      return row ? row->findChild<SubjectCell *>() : nullptr;
+    };
+    QVERIFY(cell("T2")->changed()); // never opened
+    auto opened = test::collect(desk.store()->select(QStringLiteral("T2")));
+    settle();
+    desk.api()
+        .pending(QStringLiteral("getTicket"))
+        ->reply(test::makeTicket("T2", TICKET_STATE_ACKNOWLEDGED, 3));
+    settle();
+    QVERIFY(!cell("T2")->changed());
+    auto closed = test::collect(desk.store()->select(std::nullopt));
+    settle();
+
+    Ticket changed = test::makeTicket("T2", TICKET_STATE_ACKNOWLEDGED, 4);
+    changed.add_events()->set_author("Colin Colleague");
+    desk.push(changed);
+    SubjectCell *marked = cell("T2");
+    QVERIFY(marked->changed());
+    QVERIFY(marked->changedDot()->isVisible());
+    QVERIFY(marked->accessibleName().endsWith(QStringLiteral(", changed since you last opened it")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(marked->changedDot())->text(QAccessible::Name),
+             QStringLiteral("changed since you last opened it"));
+
+    desk.menuItem(QStringLiteral("Mark All as Read"))->trigger();
+    settle();
+    QVERIFY(!cell("T2")->changed());
+    QVERIFY(!cell("T1")->changed());
+  }
+};
+
+QTEST_MAIN(DeskAnnouncementsTest)
+#include "desk_announcements_test.moc"

@@ -1,0 +1,116 @@
+// Desktop notifications through org.freedesktop.Notifications, against a notification service of
+// the test's own on a private session bus: texts arrive as plain text, a tag is replaced and
+// withdrawn in place, a click comes back as the notification's target, and a desktop without a
+// notification service costs nothing. Run through with-secret-service (for its private bus).
+#include "notification_service.h"
+#include "platform/freedesktop_notifier.h"
+
+#include "event_loop.h"
+
+#include <QDBusConnectionInterface>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+
+using namespace norvale;
+using test::NotificationService;
+
+namespace {
+
+constexpr int kPatience = 10000; // ms: a real bus
+
+const DesktopNotification kTicket{QStringLiteral("New ticket T-7"),
+                                  QStringLiteral("<b>Fibre down</b> & more\nRiverside Flats"),
+                                  QStringLiteral("T-7")};
+
+} // namespace
+
+class FreedesktopNotifierTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("NORVALE_PRIVATE_SESSION_BUS")) {
+      QFAIL("run this test through with-secret-service: it needs a private session bus");
+    }
+  }
+
+  // A server that reads markup in the body gets it escaped; one that does not gets it as written.
+  void textsArriveAsPlainText_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("body-markup") << QStringList{"actions", "body", "body-markup"}
+                                 << QStringLiteral(
+                                        "&lt;b&gt;Fibre down&lt;/b&gt; &amp; more\nRiverside Flats");
+    QTest::newRow("no markup") << QStringList{"actions", "body"} << kTicket.body;
+  }
+  void textsArriveAsPlainText() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+    NotificationService service(capabilities);
+    QVERIFY(service.registered());
+    FreedesktopNotifier notifier;
+    notifier.show(QStringLiteral("T-7"), kTicket);
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    const NotificationService::Notified &shown = service.notified().front();
+    QCOMPARE(shown.summary, kTicket.title);
+    QCOMPARE(shown.body, body);
+    QCOMPARE(shown.appName, QStringLiteral("Norvale"));
+    QCOMPARE(shown.appIcon, QStringLiteral("com.morvel.norvale"));
+    QCOMPARE(shown.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("com.morvel.norvale"));
+    QVERIFY(shown.actions.contains(QStringLiteral("default")));
+  }
+
+  void aTagIsReplacedAndWithdrawnInPlace() {
+    NotificationService service;
+    FreedesktopNotifier notifier;
+    notifier.show(QStringLiteral("summary"), {QStringLiteral("3 new tickets"), QString(), QString()});
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    // The second is shown before the service has answered the first replace: still one notification.
+    notifier.show(QStringLiteral("summary"), {QStringLiteral("4 new tickets"), QString(), QString()});
+    notifier.show(QStringLiteral("summary"), {QStringLiteral("5 new tickets"), QString(), QString()});
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(3), kPatience);
+    QCOMPARE(service.shown().size(), size_t(1));
+    QCOMPARE(service.shown().begin()->second.summary, QStringLiteral("5 new tickets"));
+    for (const NotificationService::Notified &replacing :
+         {service.notified().at(1), service.notified().at(2)}) {
+      QCOMPARE(replacing.replacesId, service.notified().front().id);
+    }
+
+    notifier.withdraw(QStringLiteral("summary"));
+    QTRY_VERIFY_WITH_TIMEOUT(service.shown().empty(), kPatience);
+  }
+
+  void aClickComesBackAsTheTarget() {
+    NotificationService service;
+    FreedesktopNotifier notifier;
+    QSignalSpy activated(&notifier, &DesktopNotifier::activated);
+    notifier.show(QStringLiteral("T-1"),
+                  {QStringLiteral("New ticket T-1"), QString(), QStringLiteral("T-1")});
+    notifier.show(QStringLiteral("T-7"), kTicket);
+    QTRY_COMPARE_WITH_TIMEOUT(service.shown().size(), size_t(2), kPatience);
+    service.click(service.notified().back().id);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, kPatience);
+    QCOMPARE(activated.front().front().toString(), QStringLiteral("T-7"));
+  }
+
+  // Nothing listens: nothing shows and nothing fails. A service that starts later is used.
+  void withoutAServiceNothingShowsUntilOneStarts() {
+    FreedesktopNotifier notifier;
+    notifier.show(QStringLiteral("T-1"), kTicket);
+    notifier.withdraw(QStringLiteral("T-2"));
+    // A round trip on the same connection: the bus has refused the notifier's call by its end.
+    QVERIFY(
+        !QDBusConnection::sessionBus().interface()->isServiceRegistered(FreedesktopNotifier::serviceName()));
+    test::drainEvents();
+    NotificationService service;
+    QVERIFY(service.notified().empty());
+    notifier.show(QStringLiteral("T-7"), kTicket);
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+  }
+};
+
+QTEST_GUILESS_MAIN(FreedesktopNotifierTest)
+#include "freedesktop_notifier_test.moc"
