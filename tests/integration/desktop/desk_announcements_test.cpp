@@ -76,7 +76,7 @@ struct AnnouncingDesk {
   QWidget elsewhere;
 
   AnnouncingDesk() {
-    rig.desk->answer = test::deskSession(QStringLiteral("Dana Dispatcher"));
+    rig.desk->answer = test::deskSession(QStringLiteral("Dana Dispatcher"), {"dispatcher", "noc"});
     app = std::make_unique<DeskApp>(rig.controller(), parts());
     app->resize(1320, 820);
     app->show();
@@ -89,7 +89,10 @@ struct AnnouncingDesk {
     }
     api().lastWatch()->pushResync();
     settle();
-    api().pending(QStringLiteral("listGroups"))->reply(std::vector<morvel::care::v1::Group>{});
+    api()
+        .pending(QStringLiteral("listGroups"))
+        ->reply(std::vector<morvel::care::v1::Group>{test::makeGroup("noc", "Network Operations"),
+                                                     test::makeGroup("billing", "Billing")});
     settle();
     morvel::care::v1::DeskListTicketsResponse page;
     *page.add_tickets() = newTicket("T1");
@@ -169,6 +172,25 @@ private Q_SLOTS:
     desk.push(newTicket("T10"));
     QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(2), kPatience);
     QCOMPARE(summaries(service), (QStringList{"New ticket T9", "New ticket T10"}));
+  }
+
+  // The user's groups are those named like one of the user's desk roles; the user's own routing is
+  // no news to them.
+  void aTicketRoutedToOneOfTheUsersGroupsIsAnnounced() {
+    NotificationService service;
+    AnnouncingDesk desk;
+    desk.workElsewhere();
+    const auto routed = [](const char *id, const char *group, const char *by, long long version) {
+      Ticket ticket = test::makeTicket(id, TICKET_STATE_ACKNOWLEDGED, version);
+      ticket.set_group(group);
+      ticket.add_events()->set_author(by);
+      return ticket;
+    };
+    desk.push(routed("T2", "billing", "Colin Colleague", 4)); // not one of the user's groups
+    desk.push(routed("T1", "noc", "Dana Dispatcher", 2));     // routed by the user
+    desk.push(routed("T2", "noc", "Colin Colleague", 5));
+    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
+    QCOMPARE(service.notified().front().summary, QStringLiteral("T2 routed to Network Operations"));
   }
 
   void nothingIsAnnouncedWhileTheWindowIsActive() {
