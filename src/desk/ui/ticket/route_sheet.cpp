@@ -2,6 +2,7 @@
 
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
+#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/sheet_form.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_select.h"
@@ -50,7 +51,8 @@ void RouteSheet::refresh() {
   if (store()) {
     for (const DeskStore::Group &group : store()->groups()) {
       const QString id = QString::fromStdString(group.id());
-      options.emplace_back(id, group.name().empty() ? id : QString::fromStdString(group.name()));
+      // The names come from the desk: shown as the inbox shows them.
+      options.emplace_back(id, oneLineText(group.name().empty() ? group.id() : group.name()));
     }
   }
   groupSelect_->set(std::move(options), group_.isEmpty() ? std::nullopt : std::optional<QString>(group_));

@@ -1,6 +1,7 @@
 #include "desk/ui/ticket/ticket_sheet.h"
 
 #include "desk/state/desk_store.h"
+#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_banner.h"
@@ -57,7 +58,7 @@ void TicketSheet::refresh() {
     return;
   }
   const morvel::care::v1::Ticket *selected = ticket();
-  title_->setText(titlePrefix_ + (selected ? QString::fromStdString(selected->id()) : QString()));
+  title_->setText(titlePrefix_ + (selected ? oneLineText(selected->id()) : QString()));
 }
 
 void TicketSheet::showError(std::optional<QString> error) {

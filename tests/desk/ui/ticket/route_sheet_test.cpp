@@ -156,6 +156,20 @@ private Q_SLOTS:
     QVERIFY(desk.window->layers().isEmpty());
   }
 
+  // Group names and ticket ids come from the desk: the sheet cleans them as the inbox does, so
+  // none can break a line or turn the reading direction around what is shown.
+  void outsideTextIsShownAsTheInboxShowsIt() {
+    ActionFixture desk(ticketOf("T9\u202Efdp", TICKET_STATE_NEW),
+                       {makeGroup("g-field", "Field\nservice \u202Eten"), makeGroup("g-\x1b", "")});
+    Route route(desk);
+    QVERIFY(route.sheet);
+    QCOMPARE(route.title(), QStringLiteral("Route ticket T9fdp"));
+    const QList<MorvelMenuItem> items = route.group()->menuItems();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].label, QStringLiteral("Field service ten"));
+    QCOMPARE(items[1].label, QString::fromUtf16(u"g-\u241b"));
+  }
+
   void theTitleFollowsTheStore() {
     ActionFixture desk;
     Route route(desk);
