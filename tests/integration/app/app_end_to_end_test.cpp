@@ -86,7 +86,8 @@ class AppEndToEndTest : public QObject {
     if (token.isEmpty()) {
       return nullptr;
     }
-    test::await(KeychainSessionStore(keychain_).write(SavedSession{account.username, token, true}));
+    test::await(KeychainSessionStore(keychain_).write(
+        SavedSession{account.displayName, token, true, account.username}));
     return launch(deskd);
   }
 
@@ -153,7 +154,8 @@ private Q_SLOTS:
     QTest::mouseClick(second->findChild<MorvelButton *>(QStringLiteral("sign-out")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(screen(*second), Screen::signIn, test::kPatienceMs);
     auto *login = qobject_cast<LoginScreen *>(second->app()->root()->current());
-    QCOMPARE(login->userField()->text(), shownName);
+    // offered again under the name signed in with, not the desk's name for the user
+    QCOMPARE(login->userField()->text(), dana.username);
     QCOMPARE(login->passwordField()->text(), QString());
     QVERIFY(!second->findChild<MorvelBanner *>(QStringLiteral("login-notice"))->isVisible());
     QCOMPARE(saved(), std::nullopt);

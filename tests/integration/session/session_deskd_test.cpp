@@ -115,7 +115,9 @@ private Q_SLOTS:
     QCOMPARE(third->workspace(), nullptr);
     QCOMPARE(third->restoreError(), std::nullopt);
     QCOMPARE(third->notice(), std::nullopt);
-    QCOMPARE(third->lastUsername(), session->username);
+    // prefilled with the name signed in with, not the desk's name for the user
+    QCOMPARE(session->signInName, dispatcher.username);
+    QCOMPARE(third->lastUsername(), dispatcher.username);
     QCOMPARE(saved(), std::nullopt);
   }
 
@@ -126,7 +128,8 @@ private Q_SLOTS:
     const test::DeskdAccount viewer = deskd_.account(QStringLiteral("viewer"));
     const QString token = deskd_.tokens(viewer.username, 1).value(0);
     QVERIFY(!token.isEmpty());
-    test::await(KeychainSessionStore(keychain_).write(SavedSession{viewer.username, token, true}));
+    test::await(KeychainSessionStore(keychain_).write(
+        SavedSession{viewer.displayName, token, true, viewer.username}));
     auto app = launch();
     test::await(app->restore());
     QVERIFY(app->workspace());
