@@ -116,7 +116,12 @@ bool DeskdFixture::start(const QStringList &extraArguments) {
       }
     }
     if (server_->state() == QProcess::NotRunning) {
-      error_ = QStringLiteral("norvale-deskd ended: ") + QString::fromUtf8(server_->readAllStandardError());
+      const QString output = QString::fromUtf8(server_->readAllStandardError());
+      error_ = QStringLiteral("norvale-deskd ended before it listened (%1): %2")
+                   .arg(server_->exitStatus() == QProcess::CrashExit
+                            ? QStringLiteral("crashed")
+                            : QStringLiteral("status %1").arg(server_->exitCode()),
+                        output.isEmpty() ? server_->errorString() : output.right(kErrorTail));
       server_.reset(); // reported here, not again by stop()
       return false;
     }
