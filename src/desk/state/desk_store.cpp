@@ -37,10 +37,12 @@ std::vector<TicketPtr> DeskStore::all() const {
 std::vector<TicketPtr> DeskStore::visible() const {
   const TicketQuery query(text_);
   const std::string tenant = tenant_.toStdString();
-  const std::string group = groupId_.toStdString();
+  const bool notRouted = groupId_ == kNotRouted;
+  const std::string group = notRouted ? std::string() : groupId_.toStdString();
   const auto passes = [&](const Ticket &ticket) {
-    return state_.matches(ticket.state()) && (tenant.empty() || ticket.tenantid() == tenant) &&
-           (group.empty() || ticket.group() == group) && query.matches(ticket);
+    const bool groupPasses = notRouted ? ticket.group().empty() : (group.empty() || ticket.group() == group);
+    return state_.matches(ticket.state()) && (tenant.empty() || ticket.tenantid() == tenant) && groupPasses &&
+           query.matches(ticket);
   };
 
   // Sorted in inboxOrder, with each ticket's sort key read once up front: comparing through the
@@ -252,7 +254,10 @@ QCoro::Task<> DeskStore::queryServer() {
     request.add_states(state);
   }
   request.set_tenantid(tenant_.toStdString());
-  request.set_group(groupId_.toStdString());
+  // The service cannot be asked for the tickets without a group: it is asked for every group, and
+  // its answers are sorted out below.
+  const bool notRouted = groupId_ == kNotRouted;
+  request.set_group(notRouted ? std::string() : groupId_.toStdString());
   request.set_query(text_.trimmed().toStdString());
   request.set_limit(pageSize_);
 
@@ -276,7 +281,7 @@ QCoro::Task<> DeskStore::queryServer() {
   queryCancel_.reset();
   // Moved, not copied: the answer is ours alone.
   for (Ticket &ticket : *response.mutable_tickets()) {
-    if (!tickets_.contains(ticket.id())) {
+    if (!tickets_.contains(ticket.id()) && (!notRouted || ticket.group().empty())) {
       serverMatches_.put(std::make_shared<const Ticket>(std::move(ticket)));
     }
   }

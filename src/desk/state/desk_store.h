@@ -62,6 +62,9 @@ public:
   StateFilter state() const { return state_; }
   const QString &tenant() const { return tenant_; }
   const QString &groupId() const { return groupId_; }
+  // The group filter of the tickets not routed to any group. An empty filter means every group;
+  // this one holds a control character, which no group id of the desk has.
+  static inline const QString kNotRouted = QStringLiteral("\x01not-routed");
   // The search text as typed.
   const QString &text() const { return text_; }
   const std::optional<QString> &selectedId() const { return selectedId_; }

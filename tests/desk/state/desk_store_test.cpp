@@ -249,6 +249,35 @@ private Q_SLOTS:
     QVERIFY(!store->serverMatches().contains("F"));
   }
 
+  // The count of tickets without a group opens a list of exactly those: locally, and among the
+  // service's answers, which it cannot be asked to narrow down.
+  void notRoutedListsTheTicketsWithoutAGroup() {
+    std::vector<Ticket> loaded = numbered(1000);
+    loaded[0].set_group("g1");
+    loaded[1].set_group("g2");
+    load(loaded, 1200);
+    api->pending("listTickets")->reply(page({}, 0));
+    drainEvents();
+
+    store->setFilters({.state = StateFilter::all, .groupId = DeskStore::kNotRouted});
+    QCOMPARE(store->visible().size(), size_t(998));
+    for (const TicketPtr &ticket : store->visible())
+      QVERIFY(ticket->group().empty());
+    const auto query = api->pending("listTickets");
+    QVERIFY(query);
+    QVERIFY(query->request<DeskListTicketsRequest>().group().empty());
+    Ticket unrouted = makeTicket("X1", TICKET_STATE_NEW);
+    Ticket routed = makeTicket("X2", TICKET_STATE_NEW);
+    routed.set_group("g1");
+    query->reply(page({unrouted, routed}, 2));
+    drainEvents();
+    QVERIFY(store->serverMatches().contains("X1"));
+    QVERIFY(!store->serverMatches().contains("X2"));
+
+    store->setFilters({.groupId = ""});
+    QCOMPARE(store->visible().size(), size_t(1000));
+  }
+
   void visibleFiltersLocallyAndSortsForTheInbox() {
     Ticket oldNew = makeTicket("oldNew", TICKET_STATE_NEW);
     oldNew.mutable_openedat()->set_seconds(100);

@@ -221,7 +221,9 @@ void GroupsScreen::refresh() {
 void GroupsScreen::open(int row, StateFilter filter) {
   if (!store_ || row >= rows_.size())
     return;
-  store_->showGroup(rows_[row].groupId, filter);
+  // The row of the tickets without a group lists exactly those.
+  const QString &groupId = rows_[row].groupId;
+  store_->showGroup(groupId.isEmpty() ? DeskStore::kNotRouted : groupId, filter);
   if (openInbox_)
     openInbox_();
 }

@@ -1,4 +1,6 @@
 #include "desk/ui/inbox/inbox_screen.h"
+
+#include "desk/state/desk_texts.h"
 #include "desk/ui/shared_texts.h"
 
 #include "desk/state/app_commands.h"
@@ -298,7 +300,8 @@ void InboxScreen::refreshFilters() {
     tenantFilter_->setValue(store_->tenant());
   }
 
-  MorvelSelect<QString>::Options groups{{QString(), inbox_texts::allGroups()}};
+  MorvelSelect<QString>::Options groups{{QString(), inbox_texts::allGroups()},
+                                        {DeskStore::kNotRouted, desk_texts::notRouted()}};
   for (const auto &group : store_->groups()) {
     const QString id = QString::fromStdString(group.id());
     groups.emplace_back(id, group.name().empty() ? oneLineText(group.id()) : oneLineText(group.name()));

@@ -128,7 +128,8 @@ private Q_SLOTS:
     QCOMPARE(inboxOpened, 2);
     cell("group--notResolved")->setFocus();
     QTest::keyClick(cell("group--notResolved"), Qt::Key_Return);
-    QCOMPARE(desk->store->groupId(), QString());
+    // the row of the tickets without a group lists those, not every group's
+    QCOMPARE(desk->store->groupId(), DeskStore::kNotRouted);
     QCOMPARE(desk->store->state(), StateFilter::notResolved);
     QTest::keyClick(cell("group-g2-all"), Qt::Key_Space);
     QCOMPARE(inboxOpened, 4);

@@ -166,8 +166,9 @@ private Q_SLOTS:
     // each network once, sorted by name whatever its case
     QCOMPARE(labels(find<MorvelSelectBase>("tenant-filter")),
              (QStringList{"All networks", "cobalt", "Harbor", "valemesh"}));
-    // a group without a name is offered under its id
-    QCOMPARE(labels(find<MorvelSelectBase>("group-filter")), (QStringList{"All groups", "Field team", "g2"}));
+    // the tickets without a group can be chosen, and a group without a name is offered under its id
+    QCOMPARE(labels(find<MorvelSelectBase>("group-filter")),
+             (QStringList{"All groups", "Not routed", "Field team", "g2"}));
     QCOMPARE(find<MorvelSelectBase>("tenant-filter")->shownText(), QStringLiteral("All networks"));
     QCOMPARE(find<MorvelSegmentedBase>("state-filter")->labels(),
              (QStringList{"Open", "Waiting for tenant", "Resolved", "Not resolved", "All"}));
