@@ -19,6 +19,7 @@
 
 #include <QMenu>
 #include <QTest>
+#include <QTextLayout>
 
 #include <stdexcept>
 
@@ -56,6 +57,22 @@ void click(QWidget *root, const QString &key) {
   auto *button = byKey<MorvelButton>(root, key);
   QVERIFY2(button, qPrintable(key));
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Whether `label` is tall enough for every line of its text at its width.
+bool showsEveryLine(const MorvelLabel *label) {
+  QTextLayout layout(label->text(), label->textStyle().font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int lines = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->width());
+    ++lines;
+  }
+  layout.endLayout();
+  return lines > 1 && label->height() >= int(lines * label->textStyle().lineHeightPx());
 }
 
 } // namespace
@@ -126,6 +143,26 @@ private Q_SLOTS:
   }
 
   // The form offers the name signed in with, not the one the desk showed.
+  // Long messages on the full-window screens wrap and show their last line.
+  void longMessagesShowWhole() {
+    MorvelApp damaged(new DamagedCopyScreen);
+    damaged.resize(640, 480);
+    damaged.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&damaged));
+    QVERIFY(showsEveryLine(byKey<MorvelLabel>(&damaged, QStringLiteral("damaged-copy-message"))));
+
+    test::SessionRig rig;
+    rig.save(QStringLiteral("dana"));
+    QString reason = QStringLiteral("Cannot reach the server (");
+    while (reason.size() < 300)
+      reason += QStringLiteral("failed to connect to all addresses; ");
+    rig.desk->answer = ApiError(14, reason + QStringLiteral(")."));
+    auto app = startApp(rig);
+    settle();
+    QCOMPARE(app->root()->screen(), Screen::unreachable);
+    QVERIFY(showsEveryLine(byKey<MorvelLabel>(app.get(), QStringLiteral("restore-error"))));
+  }
+
   void signInAgainForgetsTheSavedSessionAndPrefillsTheName() {
     test::SessionRig rig;
     rig.save(QStringLiteral("Dana Whitfield"), QStringLiteral("saved-token"), QStringLiteral("dana"));
