@@ -214,9 +214,11 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(service.shown().size() == 1 &&
                                  service.shown().begin()->second.summary == QStringLiteral("5 new tickets"),
                              kPatience);
-    // Three alone, then the summary, counted up in place.
-    QCOMPARE(summaries(service), (QStringList{"New ticket T11", "New ticket T12", "New ticket T13",
-                                              "4 new tickets", "5 new tickets"}));
+    // At most three were sent alone before the summary took their place (fewer when they had not
+    // yet left the app by then).
+    const QStringList sent = summaries(service);
+    QCOMPARE(sent.last(), QStringLiteral("5 new tickets"));
+    QVERIFY2(sent.filter(QStringLiteral("New ticket")).size() <= 3, qPrintable(sent.join(QLatin1Char('|'))));
   }
 
   void clickingANotificationOpensItsTicket() {

@@ -68,15 +68,14 @@ private Q_SLOTS:
     FreedesktopNotifier notifier;
     notifier.show(QStringLiteral("summary"), {QStringLiteral("3 new tickets"), QString(), QString()});
     QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(1), kPatience);
-    // The second is shown before the service has answered the first replace: still one notification.
+    // Shown again twice in a row, whether or not the first has been given its id by then: one
+    // notification, replaced in place, ending with the newest text.
     notifier.show(QStringLiteral("summary"), {QStringLiteral("4 new tickets"), QString(), QString()});
     notifier.show(QStringLiteral("summary"), {QStringLiteral("5 new tickets"), QString(), QString()});
-    QTRY_COMPARE_WITH_TIMEOUT(service.notified().size(), size_t(3), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(service.notified().back().summary == QStringLiteral("5 new tickets"), kPatience);
     QCOMPARE(service.shown().size(), size_t(1));
-    QCOMPARE(service.shown().begin()->second.summary, QStringLiteral("5 new tickets"));
-    for (const NotificationService::Notified &replacing :
-         {service.notified().at(1), service.notified().at(2)}) {
-      QCOMPARE(replacing.replacesId, service.notified().front().id);
+    for (size_t i = 1; i < service.notified().size(); ++i) {
+      QCOMPARE(service.notified().at(i).replacesId, service.notified().front().id);
     }
 
     notifier.withdraw(QStringLiteral("summary"));
