@@ -13,6 +13,7 @@
 #include "kit/morvel_button.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_sheet.h"
 #include "kit/morvel_text_field.h"
 #include "ui_session_rig.h"
 #include "update/ui/update_host.h"
@@ -161,6 +162,29 @@ private Q_SLOTS:
     settle();
     QCOMPARE(app->root()->screen(), Screen::unreachable);
     QVERIFY(showsEveryLine(byKey<MorvelLabel>(app.get(), QStringLiteral("restore-error"))));
+  }
+
+  // A sheet belongs to its session: an expiry (or a revoked token) with a sheet open takes the
+  // sheet away with the desk, and the sign-in screen is left uncovered.
+  void aSheetEndsWithItsSession() {
+    test::SessionRig rig;
+    auto app = startApp(rig);
+    settle();
+    auto signedIn =
+        test::collect(app->session()->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QString()));
+    settle();
+    QVERIFY(*signedIn);
+    QWidget *inDesk = app->root()->current();
+    (void)showMorvelSheet<int>(inDesk, [] {
+      return new MorvelSheet(QStringLiteral("Route ticket T1"), QString(), new QWidget, {});
+    });
+    settle();
+    QVERIFY(app->frame()->hasOpenSheet());
+
+    rig.desk->expiredCallbacks.back()();
+    settle();
+    QCOMPARE(app->root()->screen(), Screen::signIn);
+    QTRY_VERIFY(app->frame()->layers().isEmpty());
   }
 
   void signInAgainForgetsTheSavedSessionAndPrefillsTheName() {
