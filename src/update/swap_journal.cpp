@@ -29,6 +29,7 @@ struct Entries {
   QString helperMark;
   QStringList steps;
   bool ended = false;
+  bool failed = false;
   bool logUnavailable = false;
 };
 
@@ -50,6 +51,8 @@ Entries parse(const QByteArray &text) {
       entries.steps << line.mid(5);
     } else if (line.startsWith(QStringLiteral("end "))) {
       entries.ended = true;
+    } else if (line.startsWith(QStringLiteral("failed "))) {
+      entries.failed = true;
     } else if (line == QStringLiteral("log=unavailable")) {
       entries.logUnavailable = true;
     }
@@ -174,8 +177,10 @@ SwapReport SwapJournal::recover(const QString &updateDirectory, const QString &a
 
   QStringList notes;
   bool forward = false;
+  bool putBack = false;
   if (!somethingAt(plan.app)) {
     if (renameFolder(plan.outgoing, plan.app)) {
+      putBack = true;
       notes << QStringLiteral("put the previous app back");
     } else if (entries.steps.contains(QStringLiteral("checked")) && renameFolder(plan.incoming, plan.app)) {
       forward = true;
@@ -188,7 +193,12 @@ SwapReport SwapJournal::recover(const QString &updateDirectory, const QString &a
   } else {
     clearLeftover(plan.incoming, notes);
     clearLeftover(plan.outgoing, notes);
-    if (entries.steps.contains(QStringLiteral("in-place")) || forward) {
+    // Once the old app was moved aside, only the new one can have taken its place, unless the
+    // helper said it was putting the old one back.
+    const bool newInPlace =
+        entries.steps.contains(QStringLiteral("in-place")) ||
+        (entries.steps.contains(QStringLiteral("moved-aside")) && !putBack && !entries.failed);
+    if (newInPlace || forward) {
       report.outcome = SwapReport::Outcome::completed;
     }
     report.installed = installedLabel(plan.app, appName);

@@ -234,6 +234,24 @@ private Q_SLOTS:
     QVERIFY(!QFileInfo::exists(tree.journal));
   }
 
+  // Killed after the new app's rename but before the journal said so: the new build is whole and
+  // in place, and is reported as such.
+  void aSwapKilledBeforeItsLastJournalLineCountsAsDone() {
+    Tree tree;
+    SwapJournal::begin(tree.updateDir, tree.plan);
+    QFile journal(tree.journal);
+    QVERIFY(journal.open(QIODevice::Append));
+    journal.write("helper=999999 1\nstep copying\nstep copied\nstep checked\nstep moved-aside\n");
+    journal.close();
+    QVERIFY(QDir().rename(tree.cur, tree.plan.outgoing));
+    QVERIFY(QDir().rename(tree.fresh, tree.cur));
+    const SwapReport report = SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale"));
+    QCOMPARE(report.outcome, SwapReport::Outcome::completed);
+    QCOMPARE(buildAt(tree.cur), 11);
+    QVERIFY(tree.leftNothingBeside());
+    QCOMPARE(report.message(QStringLiteral("Norvale")), std::nullopt);
+  }
+
   // Only the process that started the helper counts as the app: not an unreaped zombie of it, not
   // another process that got its id.
   void waitsForTheAppItselfOnly_data() {
