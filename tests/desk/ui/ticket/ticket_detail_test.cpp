@@ -365,7 +365,10 @@ private Q_SLOTS:
       QStringList order;
       for (QWidget *w = find<QWidget>("detail-description")->nextInFocusChain(); w != detail.get();
            w = w->nextInFocusChain()) {
-        if (w->objectName() == QLatin1String("act-route") || w->objectName() == QLatin1String("event-text"))
+        // Tab passes over what is hidden (the bar of the last ticket, until it is deleted).
+        const bool stop = w->isVisibleTo(detail.get());
+        if (stop &&
+            (w->objectName() == QLatin1String("act-route") || w->objectName() == QLatin1String("event-text")))
           order << w->objectName();
       }
       QCOMPARE(order, QStringList({"act-route", "event-text"}));
