@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace norvale::deskd {
 
@@ -33,6 +34,14 @@ public:
   using Keys = std::set<Key, Before>;
 
   void insert(const Key &key) { keys_.insert(key); }
+  // Replaces every key with `keys`, which must be sorted: each goes in at the end, without a search,
+  // which for a whole desk is far cheaper than inserting them one by one.
+  void assignSorted(const std::vector<Key> &keys) {
+    keys_.clear();
+    for (const Key &key : keys) {
+      keys_.insert(keys_.end(), key);
+    }
+  }
   void erase(const Key &key) { keys_.erase(key); }
   Keys::const_iterator begin() const { return keys_.begin(); }
   Keys::const_iterator end() const { return keys_.end(); }

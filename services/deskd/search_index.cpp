@@ -37,6 +37,12 @@ std::vector<std::uint32_t> SearchIndex::gramsOf(std::string_view text) {
   return grams;
 }
 
+void SearchIndex::reserve(std::size_t slots) {
+  slotTexts_.reserve(slots);
+  users_.reserve(slots);
+  ids_.reserve(slots);
+}
+
 void SearchIndex::put(std::uint32_t slot, const Texts &texts) {
   if (slot >= slotTexts_.size()) {
     std::array<TextId, kTextsPerTicket> none;

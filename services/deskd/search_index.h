@@ -43,6 +43,8 @@ public:
   static constexpr std::size_t kTextsPerTicket = 7;
   using Texts = std::array<std::string, kTextsPerTicket>;
 
+  // Room for `slots` tickets with about as many distinct texts.
+  void reserve(std::size_t slots);
   // Indexes the texts of a ticket, replacing what the slot had.
   void put(std::uint32_t slot, const Texts &texts);
   // The slots whose texts hold `query` (not empty, lower-cased UTF-8), as a set over `slots` slots.

@@ -120,9 +120,13 @@ std::int64_t Statement::integer(int column) const {
 }
 
 std::string Statement::text(int column) const {
+  return std::string(textView(column));
+}
+
+std::string_view Statement::textView(int column) const {
   const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-  return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-              : std::string();
+  return data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+              : std::string_view();
 }
 
 std::vector<unsigned char> Statement::blob(int column) const {

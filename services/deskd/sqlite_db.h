@@ -62,6 +62,8 @@ public:
 
   std::int64_t integer(int column) const;
   std::string text(int column) const;
+  // The text without a copy, valid until the statement steps, resets or is destroyed.
+  std::string_view textView(int column) const;
   std::vector<unsigned char> blob(int column) const;
   bool isNull(int column) const;
 

@@ -19,11 +19,11 @@ namespace {
 
 // Lower-cased as QString lower-cases it. Most texts are ASCII, where that is A to Z alone; only the
 // others pay for the round trip through UTF-16, which at start-up is paid for every ticket.
-std::string lowered(const std::string &text) {
+std::string lowered(std::string_view text) {
   std::string out(text);
   for (char &c : out) {
     if (static_cast<unsigned char>(c) >= 0x80) {
-      return QString::fromStdString(text).toLower().toStdString();
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
     }
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
@@ -34,14 +34,19 @@ std::string lowered(const std::string &text) {
 
 } // namespace
 
+SearchIndex::Texts searchedTexts(const SearchedFields &f) {
+  return {lowered(f.id),
+          lowered(f.subject),
+          lowered(f.channelName),
+          lowered(f.channelId),
+          std::to_string(f.channelNumber),
+          lowered(f.tenantName),
+          lowered(f.tenantId)};
+}
+
 SearchIndex::Texts searchedTexts(const Ticket &t) {
-  return {lowered(t.id()),
-          lowered(t.subject()),
-          lowered(t.channelname()),
-          lowered(t.channelid()),
-          std::to_string(t.channelnumber()),
-          lowered(t.tenantname()),
-          lowered(t.tenantid())};
+  return searchedTexts(
+      {t.id(), t.subject(), t.channelname(), t.channelid(), t.channelnumber(), t.tenantname(), t.tenantid()});
 }
 
 bool TicketMatch::matches(const QString &query) const {

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace norvale::deskd {
 
@@ -27,7 +29,19 @@ private:
   std::array<QString, 7> texts_;
 };
 
+// The fields a free-text query searches, as they are held.
+struct SearchedFields {
+  std::string_view id;
+  std::string_view subject;
+  std::string_view channelName;
+  std::string_view channelId;
+  std::int32_t channelNumber = 0;
+  std::string_view tenantName;
+  std::string_view tenantId;
+};
+
 // The texts a free-text query searches, lower-cased, as UTF-8.
+SearchIndex::Texts searchedTexts(const SearchedFields &fields);
 SearchIndex::Texts searchedTexts(const morvel::care::v1::Ticket &ticket);
 
 // The inbox's order: new tickets first, oldest first; then the most recently changed.

@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 namespace norvale::deskd {
 
 using namespace morvel::care::v1;
 
 namespace {
-
-constexpr std::string_view kIdPrefix = "T";
 
 // The two statements that write a ticket, prepared once for as many tickets as the caller writes.
 class TicketWriter {
@@ -90,11 +89,11 @@ constexpr std::size_t kGatherFactor = 8;
 constexpr std::size_t kAbandonCheckEvery = 16384;
 
 std::int64_t numberOf(const std::string &id) {
-  if (id.size() <= kIdPrefix.size() || id.compare(0, kIdPrefix.size(), kIdPrefix) != 0) {
+  if (id.size() <= kTicketIdPrefix.size() || id.compare(0, kTicketIdPrefix.size(), kTicketIdPrefix) != 0) {
     return 0;
   }
   std::int64_t number = 0;
-  const char *begin = id.data() + kIdPrefix.size();
+  const char *begin = id.data() + kTicketIdPrefix.size();
   const auto [end, error] = std::from_chars(begin, id.data() + id.size(), number);
   return error == std::errc() && end == id.data() + id.size() ? number : 0;
 }
@@ -119,24 +118,33 @@ void TicketRepository::load() {
       "SELECT id, tenant_id, tenant_name, topic, source, channel_id, channel_name, channel_number, subject, "
       "description, state, resolution, group_id, assignee, incident_key, opened_at_us, updated_at_us, "
       "resolved_at_us, version, opened_by FROM tickets");
+  // Tickets are never deleted, so the highest rowid is about their number.
+  Statement highest = db_.prepare("SELECT coalesce(max(rowid), 0) FROM tickets");
+  const std::size_t expected = highest.step() ? static_cast<std::size_t>(highest.integer(0)) : 0;
+  table_.reserve(expected);
+  search_.reserve(expected);
+  filterKeys_.reserve(expected);
+  // One ticket reused for every row, its texts assigned in place from SQLite's own buffers: at a
+  // million tickets, a copy and an allocation per text would be most of the start-up.
   Ticket t;
+  const auto assign = [&rows](std::string *into, int column) { into->assign(rows.textView(column)); };
   while (rows.step()) {
     t.Clear();
-    t.set_id(rows.text(0));
-    t.set_tenantid(rows.text(1));
-    t.set_tenantname(rows.text(2));
+    assign(t.mutable_id(), 0);
+    assign(t.mutable_tenantid(), 1);
+    assign(t.mutable_tenantname(), 2);
     t.set_topic(static_cast<TicketTopic>(rows.integer(3)));
     t.set_source(static_cast<TicketSource>(rows.integer(4)));
-    t.set_channelid(rows.text(5));
-    t.set_channelname(rows.text(6));
+    assign(t.mutable_channelid(), 5);
+    assign(t.mutable_channelname(), 6);
     t.set_channelnumber(static_cast<std::int32_t>(rows.integer(7)));
-    t.set_subject(rows.text(8));
-    t.set_description(rows.text(9));
+    assign(t.mutable_subject(), 8);
+    assign(t.mutable_description(), 9);
     t.set_state(static_cast<TicketState>(rows.integer(10)));
-    t.set_resolution(rows.text(11));
-    t.set_group(rows.text(12));
-    t.set_assignee(rows.text(13));
-    t.set_incidentkey(rows.text(14));
+    assign(t.mutable_resolution(), 11);
+    assign(t.mutable_group(), 12);
+    assign(t.mutable_assignee(), 13);
+    assign(t.mutable_incidentkey(), 14);
     setMicros(t.mutable_openedat(), rows.integer(15));
     setMicros(t.mutable_updatedat(), rows.integer(16));
     // An open ticket has no resolvedAt at all; a restart must not turn that into an empty one.
@@ -144,9 +152,49 @@ void TicketRepository::load() {
       setMicros(t.mutable_resolvedat(), resolved);
     }
     t.set_version(rows.integer(18));
-    t.set_openedby(rows.text(19));
+    assign(t.mutable_openedby(), 19);
     nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
-    keepLocked(t);
+    table_.put(t);
+  }
+  indexLoaded();
+}
+
+void TicketRepository::indexLoaded() {
+  // The search index is built beside the order and the counts, on the other core: all three only
+  // read the table, which stays as it is until both are done, and each is the same whatever the
+  // timing.
+  std::jthread searching([this] {
+    for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
+      search_.put(slot, searchedTextsOf(slot));
+    }
+  });
+  std::vector<InboxOrder::Key> keys;
+  keys.reserve(table_.size());
+  for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
+    keys.push_back(orderKey(slot));
+    filterKeys_.push_back(filterKeyOf(slot));
+    countFilterKey(filterKeys_.back(), 1);
+  }
+  std::sort(keys.begin(), keys.end(), InboxOrder::Before());
+  order_.assignSorted(keys);
+}
+
+SearchIndex::Texts TicketRepository::searchedTextsOf(TicketTable::Slot slot) const {
+  const TicketRecord &r = table_.at(slot);
+  return searchedTexts({r.id, table_.text(r.subject), table_.text(r.channelName), table_.text(r.channelId),
+                        r.channelNumber, table_.text(r.tenantName), table_.text(r.tenantId)});
+}
+
+TicketRepository::FilterKey TicketRepository::filterKeyOf(TicketTable::Slot slot) const {
+  const TicketRecord &r = table_.at(slot);
+  return {r.state, r.tenantId, r.group};
+}
+
+void TicketRepository::countFilterKey(const FilterKey &key, int by) {
+  const auto found = filterCounts_.try_emplace(key, 0).first;
+  found->second += static_cast<std::size_t>(by);
+  if (found->second == 0) {
+    filterCounts_.erase(found);
   }
 }
 
@@ -161,16 +209,20 @@ void TicketRepository::keepLocked(const Ticket &ticket) {
   bool searchedChanged = true;
   if (const auto held = table_.find(ticket.id())) {
     order_.erase(orderKey(*held));
-    Ticket before;
-    table_.fill(*held, before);
+    countFilterKey(filterKeys_[*held], -1);
     // Changes rarely touch the searched texts; the index is left alone when they do not.
-    searchedChanged = searchedTexts(before) != texts;
+    searchedChanged = searchedTextsOf(*held) != texts;
   }
   const TicketTable::Slot slot = table_.put(ticket);
   if (searchedChanged) {
     search_.put(slot, texts);
   }
   order_.insert(orderKey(slot));
+  if (slot == filterKeys_.size()) {
+    filterKeys_.emplace_back();
+  }
+  filterKeys_[slot] = filterKeyOf(slot);
+  countFilterKey(filterKeys_[slot], 1);
 }
 
 void TicketRepository::readEvents(const std::string &id, Ticket &into) const {
@@ -237,11 +289,11 @@ bool TicketRepository::list(const DeskListTicketsRequest &request, int limit, De
     group = table_.textId(request.group());
     nothing = nothing || !group;
   }
-  const auto passes = [&](TicketTable::Slot slot) {
-    const TicketRecord &r = table_.at(slot);
-    return (anyState || (r.state >= 0 && r.state < 64 && (states >> r.state & 1) != 0)) &&
-           (!tenant || r.tenantId == *tenant) && (!group || r.group == *group);
+  const auto keyPasses = [&](const FilterKey &key) {
+    return (anyState || (key.state >= 0 && key.state < 64 && (states >> key.state & 1) != 0)) &&
+           (!tenant || key.tenant == *tenant) && (!group || key.group == *group);
   };
+  const auto passes = [&](TicketTable::Slot slot) { return keyPasses(filterKeys_[slot]); };
   std::optional<SlotSet> matched;
   if (!query.empty() && !nothing) {
     matched = search_.find(query, table_.size());
@@ -266,8 +318,17 @@ bool TicketRepository::list(const DeskListTicketsRequest &request, int limit, De
     total = table_.size();
     counted = false;
   } else {
-    for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
-      count(slot);
+    for (const auto &[key, tickets] : filterCounts_) {
+      total += keyPasses(key) ? tickets : 0;
+    }
+    // Many matches: the walk below stops at a full page. Few: gathering them from the packed keys
+    // beats walking past the many that do not match.
+    if (total <= gatherAtMost) {
+      for (TicketTable::Slot slot = 0; slot < filterKeys_.size(); ++slot) {
+        if (passes(slot)) {
+          gathered.push_back(orderKey(slot));
+        }
+      }
     }
   }
   if (gone()) {
@@ -399,7 +460,7 @@ Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
   {
     std::unique_lock lock(mutex_);
     // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on string + string here.
-    std::string id(kIdPrefix);
+    std::string id(kTicketIdPrefix);
     id.append(std::to_string(nextNumber_++));
     ticket.set_id(id);
     ticket.set_version(1);

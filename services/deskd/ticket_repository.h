@@ -9,7 +9,9 @@
 
 #include "morvel/care/v1/desk.pb.h"
 
+#include <compare>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +99,20 @@ private:
   // With the lock held: puts the ticket (its timeline aside) in place and in the indexes.
   void keepLocked(const morvel::care::v1::Ticket &ticket);
   InboxOrder::Key orderKey(TicketTable::Slot slot) const;
+  SearchIndex::Texts searchedTextsOf(TicketTable::Slot slot) const;
+  // Once every ticket is in the table: the search index, the order and the filters' counts at once.
+  void indexLoaded();
+
+  // What a list's filters look at, per ticket, packed apart from the table: a list that must look at
+  // every ticket reads a few bytes of each instead of its whole record.
+  struct FilterKey {
+    std::int32_t state = 0;
+    StringPool::Id tenant = 0;
+    StringPool::Id group = 0;
+    auto operator<=>(const FilterKey &) const = default;
+  };
+  FilterKey filterKeyOf(TicketTable::Slot slot) const;
+  void countFilterKey(const FilterKey &key, int by);
 
   mutable std::shared_mutex mutex_;
   // Serialises the readers of the one connection; a change holds the lock exclusively anyway.
@@ -106,6 +122,11 @@ private:
   TicketTable table_;
   SearchIndex search_;
   InboxOrder order_;
+  // By slot.
+  std::vector<FilterKey> filterKeys_;
+  // How many tickets hold each key (none held at zero), so that a list without a query knows its
+  // total without looking at every ticket: a desk has few tenants, groups and states.
+  std::map<FilterKey, std::size_t> filterCounts_;
   std::int64_t nextNumber_ = 1;
   ChangeFeed feed_;
 };

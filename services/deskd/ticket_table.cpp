@@ -29,15 +29,41 @@ TicketTable::Slot TicketTable::put(const Ticket &t) {
   record.resolvedAt = t.has_resolvedat() ? microsOf(t.resolvedat()) : 0;
   record.version = t.version();
 
-  const auto [found, added] = slots_.try_emplace(t.id(), static_cast<Slot>(records_.size()));
-  if (added) {
-    records_.push_back(std::move(record));
-  } else {
+  if (const std::optional<Slot> held = find(t.id())) {
     // Acquired before the old texts are released, so a text both share is never freed in between.
-    release(records_[found->second]);
-    records_[found->second] = std::move(record);
+    release(records_[*held]);
+    records_[*held] = std::move(record);
+    return *held;
   }
-  return found->second;
+  const auto slot = static_cast<Slot>(records_.size());
+  const std::optional<std::size_t> number = numberOf(t.id());
+  // Bounded by the desk's size, so that one odd id cannot make the array huge.
+  if (number && *number <= 2 * records_.size() + 1024) {
+    if (*number >= byNumber_.size()) {
+      byNumber_.resize(*number + 1, kNoSlot);
+    }
+    byNumber_[*number] = slot;
+  } else {
+    slots_.emplace(t.id(), slot);
+  }
+  records_.push_back(std::move(record));
+  return slot;
+}
+
+std::optional<std::size_t> TicketTable::numberOf(std::string_view id) {
+  // Leading zeros would give a second id the same number.
+  if (id.size() <= kTicketIdPrefix.size() || id.size() > kTicketIdPrefix.size() + 9 ||
+      !id.starts_with(kTicketIdPrefix) || id[kTicketIdPrefix.size()] == '0') {
+    return std::nullopt;
+  }
+  std::size_t number = 0;
+  for (const char c : id.substr(kTicketIdPrefix.size())) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
 }
 
 void TicketTable::release(const TicketRecord &r) {
@@ -49,6 +75,10 @@ void TicketTable::release(const TicketRecord &r) {
 }
 
 std::optional<TicketTable::Slot> TicketTable::find(const std::string &id) const {
+  if (const std::optional<std::size_t> number = numberOf(id);
+      number && *number < byNumber_.size() && byNumber_[*number] != kNoSlot) {
+    return byNumber_[*number];
+  }
   const auto found = slots_.find(id);
   return found == slots_.end() ? std::nullopt : std::optional<Slot>(found->second);
 }

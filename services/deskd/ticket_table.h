@@ -8,9 +8,14 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace norvale::deskd {
+
+// The desk's own ticket ids are this and a number.
+constexpr std::string_view kTicketIdPrefix = "T";
 
 // One ticket without its timeline, as compact as it stays readable: texts that tickets share are
 // numbers into the table's pool, times are microseconds (0 for none).
@@ -49,6 +54,8 @@ public:
   std::optional<Slot> find(const std::string &id) const;
   const TicketRecord &at(Slot slot) const { return records_[slot]; }
   std::size_t size() const { return records_.size(); }
+  // Room for `tickets` tickets, so that loading a whole desk does not rehash its ids again and again.
+  void reserve(std::size_t tickets) { byNumber_.reserve(tickets + 1); }
 
   // The ticket of `slot`, without its timeline, into `out`.
   void fill(Slot slot, morvel::care::v1::Ticket &out) const;
@@ -57,10 +64,17 @@ public:
   std::optional<StringPool::Id> textId(const std::string &text) const;
 
 private:
+  static constexpr Slot kNoSlot = 0xffffffffu;
+
   void release(const TicketRecord &record);
+  // The number of an id the desk gave ("T" and a number, written as the desk writes it).
+  static std::optional<std::size_t> numberOf(std::string_view id);
 
   // A deque keeps each record where it is, so that an id may be read through a pointer.
   std::deque<TicketRecord> records_;
+  // The desk's own ids find their slot by their number, without hashing a million strings; any
+  // other id, and a number far beyond the desk's size, is looked up by its text. Each id is in one.
+  std::vector<Slot> byNumber_;
   std::unordered_map<std::string, Slot> slots_;
   StringPool pool_;
 };

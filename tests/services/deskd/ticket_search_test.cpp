@@ -264,6 +264,35 @@ private Q_SLOTS:
     }
   }
 
+  // Lists without a query (a tenant, a group, states, or several of them) take their total from
+  // counts kept per tenant, group and state rather than from looking at every ticket; with small
+  // pages they walk the order, with large ones they gather. Either way they agree with the scan.
+  void agreesWithThePlainScanOnFiltersAlone() {
+    const TicketRepository tickets(database_);
+    const std::vector<Ticket> desk = everyTicket(tickets);
+    std::mt19937 random(777);
+    const auto below = [&random](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    for (int round = 0; round < 60; ++round) {
+      DeskListTicketsRequest request;
+      for (std::size_t i = 0, n = below(3); i < n; ++i) {
+        request.add_states(static_cast<TicketState>(below(8)));
+      }
+      const Ticket &t = desk[below(desk.size())];
+      if (round % 2 == 0) {
+        request.set_tenantid(round % 10 == 0 ? "net-nowhere" : t.tenantid());
+      }
+      if (round % 3 == 0) {
+        request.set_group(t.group());
+      }
+      expectAgreement(tickets, desk, request);
+      if (QTest::currentTestFailed()) {
+        return;
+      }
+    }
+  }
+
   // The index follows every change at once: a new subject is found and the old one is not, a
   // routed ticket is in its new group, a closed one in its new state, a noted one on top.
   void aChangeIsVisibleToTheNextList() {
@@ -304,6 +333,17 @@ private Q_SLOTS:
     DeskListTicketsResponse inGroup;
     QVERIFY(tickets.list(byGroupAndState, 1000, inGroup));
     QCOMPARE(inGroup.total(), 1);
+    // The counts behind a list without a query moved with the ticket: out of its old group and
+    // state, into the new ones.
+    const std::vector<Ticket> routedDesk = everyTicket(tickets);
+    DeskListTicketsRequest guide;
+    guide.set_group("guide");
+    expectAgreement(tickets, routedDesk, guide);
+    guide.add_states(TICKET_STATE_WAITING_FOR_TENANT);
+    expectAgreement(tickets, routedDesk, guide);
+    DeskListTicketsRequest resolved;
+    resolved.add_states(TICKET_STATE_RESOLVED);
+    expectAgreement(tickets, routedDesk, resolved);
 
     // A note makes the ticket the most recently changed: first after the new ones.
     const ChangeResult noted = tickets.change(
