@@ -1,6 +1,6 @@
 #include "update/manifest_messages.h"
 
-#include "update/display_text.h"
+#include "platform/outside_text.h"
 
 namespace norvale::manifest_messages {
 
@@ -20,7 +20,8 @@ QString incomplete() {
   return QStringLiteral("The update manifest is incomplete.");
 }
 QString unknownKey(const QString &keyId) {
-  return QStringLiteral("The update manifest is signed with an unknown key (%1).").arg(displayText(keyId));
+  return QStringLiteral("The update manifest is signed with an unknown key (%1).")
+      .arg(shortenedText(oneLineText(keyId)));
 }
 QString keyNotConfigured() {
   return QStringLiteral("The update signing key is not configured in this build; updates are refused.");
@@ -29,7 +30,7 @@ QString notBase64() {
   return QStringLiteral("The update manifest is not valid base64.");
 }
 QString keyWrongLength(const QString &keyId) {
-  return QStringLiteral("The trusted key %1 is not 32 bytes.").arg(displayText(keyId));
+  return QStringLiteral("The trusted key %1 is not 32 bytes.").arg(shortenedText(oneLineText(keyId)));
 }
 QString signatureWrongLength() {
   return QStringLiteral("The update signature has the wrong length.");

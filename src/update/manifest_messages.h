@@ -5,7 +5,7 @@
 
 // Every sentence with which an update manifest or its app entry is refused, in one place. A key id
 // comes from the document itself, before anything about it is trusted: it is shown through
-// displayText.
+// shortenedText(oneLineText(...)).
 namespace norvale::manifest_messages {
 
 // Also the updater's words for a download over the same bound.

@@ -203,7 +203,7 @@ void ReleaseToolTest::summaryShowsEntryTextAsItStands() {
                                 QString::fromLatin1(publicKey), path(QStringLiteral("manifest.json"))});
   QCOMPARE(verified.exitCode, 0);
   QVERIFY2(verified.out.contains("  latest     1.%1 (build 12)\n"), verified.out);
-  QVERIFY2(verified.out.contains("  notes      v%2 \xef\xbf\xbd]0;pwned\xef\xbf\xbd"
+  QVERIFY2(verified.out.contains("  notes      v%2 \xe2\x90\x9b]0;pwned\xe2\x90\x87"
                                  "done\n"),
            verified.out);
   QVERIFY2(!verified.out.contains('\x1b'), verified.out);

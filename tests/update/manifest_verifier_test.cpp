@@ -479,7 +479,6 @@ void ManifestVerifierTest::judgesHostileDocument_data() {
   // document is accepted.
   QTest::addColumn<QByteArray>("document");
   QTest::addColumn<QString>("message");
-  const QString replaced(QChar(0xFFFD));
   const QByteArray document = signedEnvelope(payloadWith(validEntry()));
   const QByteArray payload = payloadWith(validEntry());
   // An ignored member of the envelope holding arrays nested levels deep inside the envelope object.
@@ -510,8 +509,7 @@ void ManifestVerifierTest::judgesHostileDocument_data() {
                                  << QStringLiteral("The update manifest is too large.");
   QTest::newRow("key id steering the screen")
       << envelope("{}", QByteArray(64, 's'), "apps-1\\n\\rInstall now\\u001b[31m!")
-      << "The update manifest is signed with an unknown key (apps-1" + replaced + replaced + "Install now" +
-             replaced + "[31m!).";
+      << u"The update manifest is signed with an unknown key (apps-1  Install now\u241b[31m!)."_qs;
   QTest::newRow("key id filling the window")
       << envelope("{}", QByteArray(64, 's'), QByteArray(5000, 'k').constData())
       << "The update manifest is signed with an unknown key (" + QString(63, 'k') + QChar(0x2026) + ").";

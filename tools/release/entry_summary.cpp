@@ -1,7 +1,7 @@
 #include "entry_summary.h"
 
+#include "platform/outside_text.h"
 #include "update/app_identity.h"
-#include "update/display_text.h"
 
 namespace norvale::release {
 
@@ -10,8 +10,7 @@ namespace {
 // Every text of the entry goes in through here: it may carry terminal escape sequences, and
 // formatting happens in one arg call, so a "%1" in it stays as it is.
 QString line(const char *label, const QString &value) {
-  return QStringLiteral("  %1 %2\n")
-      .arg(QString::fromLatin1(label).leftJustified(10), withoutControlCharacters(value));
+  return QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(label).leftJustified(10), oneLineText(value));
 }
 
 QString withReason(qint64 build, const QString &reason) {
@@ -28,7 +27,7 @@ QString entrySummary(const Manifest &manifest, const std::optional<AppEntry> &en
     return text + QStringLiteral("no entry for %1\n").arg(appId);
   }
   const Release &latest = entry->latest;
-  text += QStringLiteral("%1 (%2)\n").arg(appId, withoutControlCharacters(entry->bundleId));
+  text += QStringLiteral("%1 (%2)\n").arg(appId, oneLineText(entry->bundleId));
   text += line("latest", QStringLiteral("%1 (build %2)").arg(latest.version, QString::number(latest.build)));
   text += line("zip", latest.zipUrl);
   text += line("size", QStringLiteral("%1 bytes").arg(latest.zipSize));

@@ -3,7 +3,7 @@
 // when the input starts with "p"). Anything but a ManifestException escaping, a crash, a refusal
 // with a control character in it, or the JSON readers disagreeing about a document is a finding.
 
-#include "update/display_text.h"
+#include "platform/outside_text.h"
 #include "update/json_document.h"
 #include "update/manifest_exception.h"
 #include "update/manifest_verifier.h"
@@ -115,7 +115,7 @@ void checkReadersAgree(std::string_view bytes) {
 }
 
 void checkRefusal(const ManifestException &refusal) {
-  if (withoutControlCharacters(refusal.message()) != refusal.message()) {
+  if (oneLineText(refusal.message()) != refusal.message()) {
     finding("a refusal carries a control character", refusal.message().toUtf8());
   }
 }

@@ -5,13 +5,13 @@
 #include "desk/state/state_filter.h"
 #include "desk/ui/groups/count_cell.h"
 #include "desk/ui/groups/groups_texts.h"
-#include "desk/ui/outside_text.h"
 #include "kit/morvel_content_background.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_thin_line.h"
+#include "platform/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -11,7 +11,6 @@
 #include "desk/state/state_filter.h"
 #include "desk/ui/inbox/inbox_texts.h"
 #include "desk/ui/inbox/subject_cell.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/shell/desktop_presence.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
@@ -24,6 +23,7 @@
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
 #include "kit/morvel_split_pane.h"
+#include "platform/outside_text.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

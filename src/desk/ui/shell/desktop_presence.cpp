@@ -5,11 +5,11 @@
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/shell/shell_texts.h"
 #include "platform/app_paths.h"
 #include "platform/app_settings.h"
 #include "platform/desktop_app.h"
+#include "platform/outside_text.h"
 
 #include <QWidget>
 

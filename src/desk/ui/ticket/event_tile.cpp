@@ -1,12 +1,12 @@
 #include "desk/ui/ticket/event_tile.h"
 
 #include "desk/state/format.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_theme.h"
+#include "platform/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/sheet_form.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
+#include "platform/outside_text.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,6 @@
 #include "desk/state/detached.h"
 #include "desk/state/format.h"
 #include "desk/state/rules.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/event_tile.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
@@ -23,6 +22,7 @@
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_thin_line.h"
+#include "platform/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,13 +1,13 @@
 #include "desk/ui/ticket/ticket_sheet.h"
 
 #include "desk/state/desk_store.h"
-#include "desk/ui/outside_text.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_sheet.h"
+#include "platform/outside_text.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,10 @@
-#include "desk/ui/outside_text.h"
+#include "platform/outside_text.h"
 
 namespace norvale {
 
 namespace {
+
+constexpr QChar kEllipsis(0x2026);
 
 // Explicit direction marks, embeddings, overrides and isolates: the characters that let a text
 // reorder itself (or its surroundings) on screen.
@@ -11,13 +13,20 @@ bool isBidiControl(char16_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
-QString shown(const QString &in, bool keepLines) {
+QString shown(QStringView in, bool keepLines) {
   QString out;
   out.reserve(in.size());
   const QChar lineBreak = keepLines ? QChar(u'\n') : QChar(u' ');
   for (qsizetype i = 0; i < in.size(); ++i) {
-    const char16_t c = in.at(i).unicode();
-    if (c == u'\r') {
+    const QChar unit = in.at(i);
+    const char16_t c = unit.unicode();
+    if (unit.isHighSurrogate() && i + 1 < in.size() && in.at(i + 1).isLowSurrogate()) {
+      out.append(unit);
+      out.append(in.at(++i));
+    } else if (unit.isSurrogate()) {
+      // half a pair (a JSON "\ud800" decodes to one) would break whatever encodes it next
+      out.append(QChar(QChar::ReplacementCharacter));
+    } else if (c == u'\r') {
       if (i + 1 < in.size() && in.at(i + 1) == u'\n')
         ++i;
       out.append(lineBreak);
@@ -33,7 +42,7 @@ QString shown(const QString &in, bool keepLines) {
     } else if (c >= 0x80 && c <= 0x9F) {
       out.append(QChar(QChar::ReplacementCharacter));
     } else if (!isBidiControl(c)) {
-      out.append(QChar(c));
+      out.append(unit);
     }
   }
   return out;
@@ -41,6 +50,17 @@ QString shown(const QString &in, bool keepLines) {
 
 QString decoded(const std::string &utf8) {
   return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The UTF-16 length of the first `characters` code points of text.
+qsizetype unitsOf(QStringView text, qsizetype characters) {
+  qsizetype units = 0;
+  for (qsizetype seen = 0; seen < characters && units < text.size(); ++seen) {
+    const bool pair =
+        text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate();
+    units += pair ? 2 : 1;
+  }
+  return units;
 }
 
 } // namespace
@@ -59,6 +79,14 @@ QString multiLineText(const std::string &utf8) {
 
 QString multiLineText(const QString &text) {
   return shown(text, true);
+}
+
+QString shortenedText(QStringView text, qsizetype maxCharacters) {
+  const qsizetype limit = qMax<qsizetype>(maxCharacters, 1);
+  if (unitsOf(text, limit + 1) == unitsOf(text, limit)) {
+    return text.toString();
+  }
+  return text.first(unitsOf(text, limit - 1)).toString() + kEllipsis;
 }
 
 } // namespace norvale
