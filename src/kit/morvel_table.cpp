@@ -32,6 +32,7 @@ constexpr int kHeaderHeight = 26;
 constexpr qreal kCellPad = 8;
 constexpr int kPageRows = 10;
 constexpr qreal kSortChevron = 9;
+constexpr qreal kEdgeGrip = 4;
 } // namespace
 
 // One header cell, named "col-" and the column's key.
@@ -42,12 +43,44 @@ public:
     const auto spec = table_->columnSpecs()[column_];
     setObjectName(QStringLiteral("col-") + spec.key);
     setAccessibleName(spec.label);
+    // for the resize cursor over an edge, with no button down
+    setMouseTracking(true);
   }
 
 protected:
+  void mousePressEvent(QMouseEvent *e) override {
+    if (e->button() != Qt::LeftButton)
+      return;
+    dragged_ = edgeAt(e->position().x());
+    if (dragged_ >= 0) {
+      dragStartX_ = e->globalPosition().x();
+      dragStartWidth_ = table_->columnBoxes(table_->contentWidth())[dragged_].second;
+    }
+  }
+  void mouseMoveEvent(QMouseEvent *e) override {
+    if (dragged_ >= 0) {
+      table_->resizeColumn(dragged_, dragStartWidth_ + e->globalPosition().x() - dragStartX_);
+      return;
+    }
+    if (!(e->buttons() & Qt::LeftButton) && edgeAt(e->position().x()) >= 0)
+      setCursor(Qt::SplitHCursor);
+    else
+      unsetCursor();
+  }
   void mouseReleaseEvent(QMouseEvent *e) override {
-    if (e->button() == Qt::LeftButton && table_->columnSpecs()[column_].sortable)
+    if (e->button() != Qt::LeftButton)
+      return;
+    // a drag of an edge is no click on the column: it does not sort
+    if (std::exchange(dragged_, -1) >= 0) {
+      table_->announceColumnWidths();
+      return;
+    }
+    if (table_->columnSpecs()[column_].sortable)
       table_->sortBy(column_);
+  }
+  void leaveEvent(QEvent *) override {
+    if (dragged_ < 0)
+      unsetCursor();
   }
   void paintEvent(QPaintEvent *) override {
     const auto spec = table_->columnSpecs()[column_];
@@ -71,8 +104,22 @@ protected:
   }
 
 private:
+  // The column whose right edge is under `x` (in this cell) and may be dragged, else -1. An edge is
+  // grabbed from either side: the right end of this cell or the left end of the next one.
+  int edgeAt(qreal x) const {
+    int column = -1;
+    if (x >= width() - kEdgeGrip)
+      column = column_;
+    else if (x < kEdgeGrip)
+      column = column_ - 1;
+    return column >= 0 && table_->canResizeColumn(column) ? column : -1;
+  }
+
   MorvelTableBase *table_;
   int column_;
+  int dragged_ = -1;
+  qreal dragStartX_ = 0;
+  qreal dragStartWidth_ = 0;
 };
 
 class MorvelTableHeader : public QWidget {
@@ -303,6 +350,56 @@ QRect MorvelTableBase::rowRect(int index) const {
   return {topLeft, QSize(viewport->width(), rowHeight_)};
 }
 
+bool MorvelTableBase::canResizeColumn(int column) const {
+  if (column < 0 || column >= specs_.size())
+    return false;
+  if (specs_[column].width)
+    return true;
+  const auto fills = [](const ColumnSpec &c) { return !c.width && c.flex > 0; };
+  return !fills(specs_[column]) || std::count_if(specs_.cbegin(), specs_.cend(), fills) > 1;
+}
+
+void MorvelTableBase::resizeColumn(int column, qreal width) {
+  if (!canResizeColumn(column))
+    return;
+  const qreal w = std::max(kMinColumnWidth, width);
+  if (specs_[column].width == w)
+    return;
+  specs_[column].width = w;
+  resizedColumns_.insert(specs_[column].key);
+  const qreal total = contentWidth();
+  header_->relayout(total);
+  for (MorvelTableRow *row : std::as_const(live_))
+    layoutCells(row);
+}
+
+QHash<QString, qreal> MorvelTableBase::columnWidths() const {
+  QHash<QString, qreal> out;
+  for (const ColumnSpec &c : specs_) {
+    if (c.width && resizedColumns_.contains(c.key))
+      out.insert(c.key, *c.width);
+  }
+  return out;
+}
+
+void MorvelTableBase::setColumnWidths(const QHash<QString, qreal> &widths) {
+  for (int c = 0; c < specs_.size(); ++c) {
+    const auto it = widths.constFind(specs_[c].key);
+    if (it != widths.cend() && std::isfinite(*it))
+      resizeColumn(c, *it);
+  }
+}
+
+void MorvelTableBase::announceColumnWidths() {
+  if (onColumnsResized_)
+    onColumnsResized_(columnWidths());
+}
+
+qreal MorvelTableBase::contentWidth() const {
+  const int w = body_->viewport()->width();
+  return w > 0 ? w : width();
+}
+
 QList<QPair<qreal, qreal>> MorvelTableBase::columnBoxes(qreal totalWidth) const {
   qreal fixed = 0;
   int flex = 0;
@@ -410,7 +507,7 @@ void MorvelTableBase::layoutRows(bool rebindAll) {
     row->show();
   }
   header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
-  header_->relayout(w > 0 ? w : width());
+  header_->relayout(contentWidth());
 }
 
 void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
@@ -494,7 +591,7 @@ void MorvelTableBase::resizeEvent(QResizeEvent *) {
   const QRect below(0, kHeaderHeight + 1, width(), std::max(0, height() - kHeaderHeight - 1));
   body_->setGeometry(below);
   empty_->setGeometry(below);
-  header_->relayout(body_->viewport()->width() > 0 ? body_->viewport()->width() : width());
+  header_->relayout(contentWidth());
 }
 
 void MorvelTableBase::paintEvent(QPaintEvent *) {}

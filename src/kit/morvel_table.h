@@ -84,6 +84,24 @@ public:
   QList<QPair<qreal, qreal>> columnBoxes(qreal totalWidth) const;
   QList<ColumnSpec> columnSpecs() const { return specs_; }
 
+  // No drag makes a column narrower than this.
+  static constexpr qreal kMinColumnWidth = 40;
+  // Whether the person may drag the right edge of `column`: any column but the last one that
+  // shares out the room left, so the table always fills its width.
+  bool canResizeColumn(int column) const;
+  // Gives `column` this width (at least kMinColumnWidth), laying out the header and the rows in view.
+  void resizeColumn(int column, qreal width);
+  // The widths the person gave columns, by column key; columns never resized keep their defaults
+  // and are not listed.
+  QHash<QString, qreal> columnWidths() const;
+  // Brings back widths from columnWidths(), e.g. of an earlier launch; keys of no column, and a width
+  // that would leave no column to fill the rest, are passed over.
+  void setColumnWidths(const QHash<QString, qreal> &widths);
+  // Told columnWidths() each time the person finishes dragging a column edge.
+  void setOnColumnsResized(std::function<void(const QHash<QString, qreal> &)> onResized) {
+    onColumnsResized_ = std::move(onResized);
+  }
+
   // What a click on row `index` does (also used by the row widgets).
   void click(int index);
   // Opens the row's context menu, when the owner gives one, at `globalPos`.
@@ -116,6 +134,7 @@ protected:
 private:
   friend class MorvelTableBody;
   friend class MorvelTableRow;
+  friend class MorvelTableHeaderCell;
 
   void recomputeOrder();
   void layoutRows(bool rebindAll);
@@ -130,9 +149,15 @@ private:
   void tap(const QString &key);
   void moveCursor(const QString &key);
   void announceSelection();
+  void announceColumnWidths();
+  // The width the columns share: the rows' width, or the table's before the rows are laid out.
+  qreal contentWidth() const;
   qint64 nowMicros() const;
 
   QList<ColumnSpec> specs_;
+  // Keys of the columns whose width the person chose.
+  QSet<QString> resizedColumns_;
+  std::function<void(const QHash<QString, qreal> &)> onColumnsResized_;
   std::vector<int> order_;
   mutable QHash<QString, int> keyIndex_;
   mutable bool keyIndexValid_ = false;

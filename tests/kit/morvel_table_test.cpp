@@ -512,6 +512,55 @@ private Q_SLOTS:
     QCOMPARE(badge->x(), 128);
     QCOMPARE(badge->width(), badge->sizeHint().width());
   }
+
+  void dragOfAColumnEdgeResizesIt() {
+    Host host(3);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QList<QHash<QString, qreal>> heard;
+    host.table->setOnColumnsResized([&](const QHash<QString, qreal> &widths) { heard.append(widths); });
+    auto *keyHeader = host.table->findChild<QWidget *>("col-key");
+    auto *stateHeader = host.table->findChild<QWidget *>("col-state");
+    QVERIFY(keyHeader && stateHeader);
+    QTest::mouseMove(keyHeader, QPoint(60, 10));
+    QCOMPARE(keyHeader->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(keyHeader, QPoint(118, 10));
+    QCOMPARE(keyHeader->cursor().shape(), Qt::SplitHCursor);
+
+    QTest::mousePress(keyHeader, Qt::LeftButton, {}, QPoint(118, 10));
+    QTest::mouseMove(keyHeader, QPoint(148, 10));
+    // the rows follow while the button is still down
+    QCOMPARE(host.table->rowWidget(0)->cells()[1]->x(), 158);
+    QVERIFY(heard.isEmpty());
+    QTest::mouseRelease(keyHeader, Qt::LeftButton, {}, QPoint(148, 10));
+    QCOMPARE(keyHeader->width(), 150);
+    QCOMPARE(stateHeader->geometry(), QRect(150, 0, 250, stateHeader->height()));
+    QCOMPARE(heard, (QList<QHash<QString, qreal>>{{{"key", 150.0}}}));
+    QVERIFY(host.reported.isEmpty()); // a drag selects nothing
+
+    // grabbed from the left end of the next cell, dragged far past the start: kept at the minimum
+    QTest::mousePress(stateHeader, Qt::LeftButton, {}, QPoint(1, 10));
+    QTest::mouseMove(stateHeader, QPoint(-300, 10));
+    QTest::mouseRelease(stateHeader, Qt::LeftButton, {}, QPoint(-300, 10));
+    QCOMPARE(host.table->columnWidths(), (QHash<QString, qreal>{{"key", MorvelTableBase::kMinColumnWidth}}));
+
+    // the one column that fills the rest has no edge to drag
+    QVERIFY(!host.table->canResizeColumn(1));
+    const int right = stateHeader->width() - 1;
+    QTest::mousePress(stateHeader, Qt::LeftButton, {}, QPoint(right, 10));
+    QTest::mouseMove(stateHeader, QPoint(right - 100, 10));
+    QTest::mouseRelease(stateHeader, Qt::LeftButton, {}, QPoint(right - 100, 10));
+    QCOMPARE(heard.size(), 2);
+    QCOMPARE(host.table->columnBoxes(400)[1].second, 400 - MorvelTableBase::kMinColumnWidth);
+  }
+
+  void columnWidthsGivenBack() {
+    Host host(1);
+    host.table->setColumnWidths({{"key", 200.0}, {"gone", 90.0}, {"state", 100.0}});
+    // the filling column stays filling; an unknown key is no column
+    QCOMPARE(host.table->columnWidths(), (QHash<QString, qreal>{{"key", 200.0}}));
+    QCOMPARE(host.table->columnBoxes(400)[1], qMakePair(200.0, 200.0));
+  }
 };
 
 QTEST_MAIN(MorvelTableTest)

@@ -7,6 +7,9 @@ namespace {
 const QString kNotifyNewTickets = QStringLiteral("notifications/newTickets");
 const QString kSidebarVisible = QStringLiteral("desk/sidebarVisible");
 const QString kDetailWidth = QStringLiteral("desk/detailWidth");
+const QString kInboxColumnWidths = QStringLiteral("desk/inboxColumnWidths");
+// More than any inbox has columns; a longer value was not written by us.
+constexpr int kMostColumns = 32;
 
 } // namespace
 
@@ -41,6 +44,36 @@ std::optional<int> DeskPreferences::detailWidth() const {
 
 void DeskPreferences::setDetailWidth(int width) {
   write(kDetailWidth, width);
+}
+
+// Kept as one line of text, "key=width,key=width", in key order: the same widths are the same text.
+QHash<QString, int> DeskPreferences::inboxColumnWidths() const {
+  QHash<QString, int> widths;
+  const QString text = read(kInboxColumnWidths, QString()).toString();
+  const QStringList pairs = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (pairs.size() > kMostColumns) {
+    return widths;
+  }
+  for (const QString &pair : pairs) {
+    const QStringList parts = pair.split(QLatin1Char('='));
+    bool isNumber = false;
+    const int width = parts.size() == 2 ? parts[1].toInt(&isNumber) : 0;
+    // A hand-edited or damaged entry is no choice at all; the others still count.
+    if (isNumber && width > 0 && !parts[0].isEmpty()) {
+      widths.insert(parts[0], width);
+    }
+  }
+  return widths;
+}
+
+void DeskPreferences::setInboxColumnWidths(const QHash<QString, int> &widths) {
+  QStringList keys = widths.keys();
+  keys.sort();
+  QStringList pairs;
+  for (const QString &key : std::as_const(keys)) {
+    pairs.append(key + QLatin1Char('=') + QString::number(widths.value(key)));
+  }
+  write(kInboxColumnWidths, pairs.join(QLatin1Char(',')));
 }
 
 QVariant DeskPreferences::read(const QString &key, const QVariant &fallback) const {

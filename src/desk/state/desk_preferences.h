@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QVariantMap>
@@ -10,8 +11,8 @@
 namespace norvale {
 
 // The user's choices about the desk that outlast the process: whether new tickets are announced on
-// the desktop, whether the sidebar shows, and how wide the ticket detail is. Kept in the user's
-// settings as they change. Observable: changed() follows every change.
+// the desktop, whether the sidebar shows, how wide the ticket detail and the inbox columns are. Kept
+// in the user's settings as they change. Observable: changed() follows every change.
 class DeskPreferences : public QObject {
   Q_OBJECT
 
@@ -28,6 +29,10 @@ public:
   // None until the user first resizes the detail.
   std::optional<int> detailWidth() const;
   void setDetailWidth(int width);
+
+  // The widths the user dragged the inbox columns to, by column key; empty until the first drag.
+  QHash<QString, int> inboxColumnWidths() const;
+  void setInboxColumnWidths(const QHash<QString, int> &widths);
 
 Q_SIGNALS:
   void changed();

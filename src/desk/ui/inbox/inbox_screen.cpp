@@ -4,6 +4,7 @@
 #include "desk/ui/shared_texts.h"
 
 #include "desk/state/app_commands.h"
+#include "desk/state/desk_preferences.h"
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/format.h"
@@ -115,6 +116,14 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *comm
     if (id && id == store_->selectedId() && store_->detail())
       return;
     startDetached(store_->select(id));
+  });
+  table_->setOnColumnsResized([this](const QHash<QString, qreal> &widths) {
+    if (!preferences_)
+      return;
+    QHash<QString, int> kept;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+      kept.insert(it.key(), qRound(it.value()));
+    preferences_->setInboxColumnWidths(kept);
   });
   table_->installEventFilter(this);
   list_->addWidget(table_);
@@ -378,6 +387,7 @@ void InboxScreen::setDesktop(DesktopPresence *desktop) {
     disconnect(desktop_, nullptr, this, nullptr);
   }
   desktop_ = desktop;
+  setPreferences(desktop_ ? desktop_->preferences() : nullptr);
   if (desktop_) {
     const auto followMarks = [this] {
       if (desktop_ && desktop_->marks()) {
@@ -388,6 +398,17 @@ void InboxScreen::setDesktop(DesktopPresence *desktop) {
     connect(desktop_, &DesktopPresence::marksReplaced, this, followMarks);
     followMarks();
   }
+}
+
+void InboxScreen::setPreferences(DeskPreferences *preferences) {
+  preferences_ = preferences;
+  if (!preferences_)
+    return;
+  QHash<QString, qreal> widths;
+  const QHash<QString, int> kept = preferences_->inboxColumnWidths();
+  for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+    widths.insert(it.key(), it.value());
+  table_->setColumnWidths(widths);
 }
 
 bool InboxScreen::isMarked(const TicketPtr &ticket) const {

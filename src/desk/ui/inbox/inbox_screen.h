@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace norvale {
 
 class AppCommands;
+class DeskPreferences;
 class DeskStore;
 class DesktopPresence;
 class MorvelEmpty;
@@ -59,6 +60,9 @@ public:
   // Marks the tickets changed since the user last opened them, and keeps the detail's width across
   // launches, both as `desktop` holds them.
   void setDesktop(DesktopPresence *desktop);
+  // Lays the columns out as wide as the user last dragged them in `preferences`, and keeps each new
+  // drag there (null: the widths last as long as this screen). setDesktop() gives the desktop's.
+  void setPreferences(DeskPreferences *preferences);
 
   MorvelSearchField *searchField() const { return search_; }
   TicketTable *table() const { return table_; }
@@ -84,6 +88,7 @@ private:
   bool userCanChange_;
   QPointer<AppCommands> commands_;
   QPointer<DesktopPresence> desktop_;
+  QPointer<DeskPreferences> preferences_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<ClockTimer> ageTimer_;
   WallClock wallClock_;

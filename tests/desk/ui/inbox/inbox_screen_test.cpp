@@ -4,6 +4,7 @@
 #include "desk/ui/inbox/inbox_screen.h"
 
 #include "desk/state/app_commands.h"
+#include "desk/state/desk_preferences.h"
 #include "desk/ui/inbox/subject_cell.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
@@ -23,7 +24,9 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace norvale;
@@ -249,6 +252,41 @@ private Q_SLOTS:
       StateBadge badge{TicketState(s)};
       QVERIFY2(badge.sizeHint().width() <= widthOf("state") - padding, qPrintable(badge.label()));
     }
+  }
+
+  void columnWidthsOutlastTheScreen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("norvale.ini");
+    const auto preferences = [&] {
+      return std::make_unique<DeskPreferences>(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    };
+    loadSmallDesk();
+    int draggedTo = 0;
+    {
+      auto kept = preferences();
+      makeInbox();
+      inbox->setPreferences(kept.get());
+      auto *network = find<QWidget>("col-tenant");
+      const int edge = network->width() - 2;
+      draggedTo = network->width() + 60;
+      QTest::mousePress(network, Qt::LeftButton, {}, QPoint(edge, 10));
+      QTest::mouseMove(network, QPoint(edge + 60, 10));
+      QTest::mouseRelease(network, Qt::LeftButton, {}, QPoint(edge + 60, 10));
+      QCOMPARE(network->width(), draggedTo);
+      inbox.reset();
+    }
+
+    // the next launch: new settings over the same file, a new screen
+    auto kept = preferences();
+    QCOMPARE(kept->inboxColumnWidths(), (QHash<QString, int>{{"tenant", draggedTo}}));
+    makeInbox();
+    inbox->setPreferences(kept.get());
+    auto *network = find<QWidget>("col-tenant");
+    QCOMPARE(network->width(), draggedTo);
+    QCOMPARE(find<QWidget>("col-topic")->x(), network->x() + draggedTo);
+    QCOMPARE(cell("N1", 2)->x(), network->x() + draggedTo + 8);
+    QCOMPARE(network->accessibleName(), QStringLiteral("Network"));
   }
 
   void agesMoveWhileNothingElseChanges() {
