@@ -59,7 +59,7 @@ protected:
   }
   void mouseMoveEvent(QMouseEvent *e) override {
     if (dragged_ >= 0) {
-      table_->resizeColumn(dragged_, dragStartWidth_ + e->globalPosition().x() - dragStartX_);
+      table_->dragColumnEdge(dragged_, dragStartWidth_, e->globalPosition().x() - dragStartX_);
       return;
     }
     if (!(e->buttons() & Qt::LeftButton) && edgeAt(e->position().x()) >= 0)
@@ -353,10 +353,34 @@ QRect MorvelTableBase::rowRect(int index) const {
 bool MorvelTableBase::canResizeColumn(int column) const {
   if (column < 0 || column >= specs_.size())
     return false;
-  if (specs_[column].width)
-    return true;
-  const auto fills = [](const ColumnSpec &c) { return !c.width && c.flex > 0; };
-  return !fills(specs_[column]) || std::count_if(specs_.cbegin(), specs_.cend(), fills) > 1;
+  // An edge with no filling column after it could not move: the columns after it keep their widths
+  // and end at the table's edge. This also leaves the last filling column filling.
+  return std::any_of(specs_.cbegin() + column + 1, specs_.cend(),
+                     [](const ColumnSpec &c) { return !c.width && c.flex > 0; });
+}
+
+void MorvelTableBase::dragColumnEdge(int column, qreal startWidth, qreal moved) {
+  // Widening the column takes the room from every filling column, those before it too, which moves
+  // its left end back; it grows by more than the pointer moved so that its edge stays under the
+  // pointer.
+  int flexBefore = 0;
+  int flexOthers = 0;
+  qreal fixedOthers = 0;
+  for (int c = 0; c < specs_.size(); ++c) {
+    if (c == column)
+      continue;
+    const ColumnSpec &spec = specs_[c];
+    if (spec.width) {
+      fixedOthers += *spec.width;
+    } else {
+      flexOthers += std::max(0, spec.flex);
+      if (c < column)
+        flexBefore += std::max(0, spec.flex);
+    }
+  }
+  const qreal behind = flexOthers > 0 ? qreal(flexBefore) / flexOthers : 0;
+  const qreal widest = std::max(kMinColumnWidth, contentWidth() - fixedOthers);
+  resizeColumn(column, std::min(widest, startWidth + moved / (1 - behind)));
 }
 
 void MorvelTableBase::resizeColumn(int column, qreal width) {

@@ -86,8 +86,8 @@ public:
 
   // No drag makes a column narrower than this.
   static constexpr qreal kMinColumnWidth = 40;
-  // Whether the person may drag the right edge of `column`: any column but the last one that
-  // shares out the room left, so the table always fills its width.
+  // Whether the person may drag the right edge of `column`: any column followed by one that shares
+  // out the room left, so the table always fills its width.
   bool canResizeColumn(int column) const;
   // Gives `column` this width (at least kMinColumnWidth), laying out the header and the rows in view.
   void resizeColumn(int column, qreal width);
@@ -150,6 +150,9 @@ private:
   void moveCursor(const QString &key);
   void announceSelection();
   void announceColumnWidths();
+  // Resizes `column` so that its right edge follows a pointer that moved by `moved` since the drag
+  // began at `startWidth`.
+  void dragColumnEdge(int column, qreal startWidth, qreal moved);
   // The width the columns share: the rows' width, or the table's before the rows are laid out.
   qreal contentWidth() const;
   qint64 nowMicros() const;

@@ -554,6 +554,32 @@ private Q_SLOTS:
     QCOMPARE(host.table->columnBoxes(400)[1].second, 400 - MorvelTableBase::kMinColumnWidth);
   }
 
+  void draggedEdgeStaysUnderThePointer() {
+    // a fixed column between two that share the rest: widening it also narrows the one before it
+    const auto label = [](const Item &item, QWidget *reuse) -> QWidget * {
+      auto *l = morvelReuse<MorvelLabel>(reuse);
+      l->setText(item.key);
+      return l;
+    };
+    Table table({{"a", "A", label, {}, std::nullopt, 1},
+                 {"b", "B", label, {}, 100},
+                 {"c", "C", label, {}, std::nullopt, 1}},
+                [](const Item &i) { return i.key; });
+    table.setRows(items(2));
+    table.resize(400, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto *b = table.findChild<QWidget *>("col-b");
+    auto *c = table.findChild<QWidget *>("col-c");
+    QCOMPARE(b->geometry().right() + 1, 250);
+    QVERIFY(!table.canResizeColumn(2));
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(1, 10));
+    QTest::mouseMove(c, QPoint(31, 10));
+    QCOMPARE(b->geometry().right() + 1, 280);
+    QCOMPARE(c->x(), 280);
+    QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(31, 10));
+  }
+
   void columnWidthsGivenBack() {
     Host host(1);
     host.table->setColumnWidths({{"key", 200.0}, {"gone", 90.0}, {"state", 100.0}});
