@@ -14,10 +14,10 @@
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_two_line_cell.h"
+#include "label_lines.h"
 
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
@@ -36,22 +36,6 @@ QString longText() {
     text += QStringLiteral(" again");
   text.truncate(293);
   return text + QStringLiteral(" ENDING");
-}
-
-// The lines `label` needs at its current width, laid out apart from the label.
-int linesNeeded(const MorvelLabel *label) {
-  QTextLayout layout(label->text(), label->textStyle().font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  int lines = 0;
-  while (layout.createLine().isValid()) {
-    layout.lineAt(lines).setLineWidth(label->width());
-    ++lines;
-  }
-  layout.endLayout();
-  return lines;
 }
 
 // The label inside `piece` that holds `text`.
@@ -138,7 +122,7 @@ private Q_SLOTS:
         continue;
       ++checked;
       QVERIFY(label->wraps());
-      const int lines = linesNeeded(label);
+      const int lines = test::linesNeeded(label);
       QVERIFY2(lines >= 3, qPrintable(QString::number(lines))); // narrow enough to matter
       const int needed = int(lines * label->textStyle().lineHeightPx());
       QVERIFY2(label->height() >= needed,

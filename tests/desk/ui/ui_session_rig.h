@@ -5,6 +5,7 @@
 #include "desk/state/completion.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/session_controller.h"
+#include "desk/ui/start/root.h"
 #include "desk/ui/start/startup_loader.h"
 #include "event_loop.h"
 #include "fake_clock.h"
@@ -175,6 +176,19 @@ inline void settle() {
   drainEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   drainEvents();
+}
+
+// Shows `app` at the size of a desk and signs "dana" in; the test ends at once when the desk does
+// not open.
+inline void showSignedIn(DeskApp &app) {
+  app.resize(1320, 820);
+  app.show();
+  settle();
+  auto signedIn = collect(app.session()->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QString()));
+  settle();
+  if (!*signedIn || app.root()->screen() != Root::Screen::shell) {
+    qFatal("the desk did not open");
+  }
 }
 
 } // namespace norvale::test

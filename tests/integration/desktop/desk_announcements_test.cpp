@@ -78,15 +78,7 @@ struct AnnouncingDesk {
   AnnouncingDesk() {
     rig.desk->answer = test::deskSession(QStringLiteral("Dana Dispatcher"), {"dispatcher", "noc"});
     app = std::make_unique<DeskApp>(rig.controller(), parts());
-    app->resize(1320, 820);
-    app->show();
-    settle();
-    auto signedIn =
-        test::collect(app->session()->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QString()));
-    settle();
-    if (!*signedIn || app->root()->screen() != Root::Screen::shell) {
-      qFatal("the desk did not open");
-    }
+    test::showSignedIn(*app);
     api().lastWatch()->pushResync();
     settle();
     api()

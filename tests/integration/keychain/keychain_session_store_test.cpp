@@ -64,11 +64,13 @@ private Q_SLOTS:
     norvale::test::await(store_.clear());
     QCOMPARE(norvale::test::await(store_.read()), std::nullopt);
 
-    const SavedSession first{QStringLiteral("Mira \"Ops\" Lind"), QStringLiteral("tok-1/ä"), true};
+    const SavedSession first{QStringLiteral("Mira \"Ops\" Lind"), QStringLiteral("tok-1/ä"), true,
+                             QStringLiteral("mira")};
     norvale::test::await(store_.write(first));
     QCOMPARE(norvale::test::await(store_.read()), first);
     const QString stored =
-        QStringLiteral("{\"username\":\"Mira \\\"Ops\\\" Lind\",\"token\":\"tok-1/ä\",\"identity\":true}");
+        QStringLiteral("{\"username\":\"Mira \\\"Ops\\\" Lind\",\"token\":\"tok-1/ä\",\"identity\":true,"
+                       "\"signInName\":\"mira\"}");
     QCOMPARE(rawEntry(), stored);
 
     const SavedSession second{QStringLiteral("mira"), QStringLiteral("tok-2"), true};

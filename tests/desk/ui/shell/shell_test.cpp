@@ -42,15 +42,7 @@ struct SignedInDesk {
   explicit SignedInDesk(morvel::care::v1::DeskSession session = test::deskSession(QStringLiteral("dana"))) {
     rig.desk->answer = session;
     app = std::make_unique<DeskApp>(rig.controller());
-    app->resize(1320, 820);
-    app->show();
-    settle();
-    auto signedIn =
-        test::collect(app->session()->signIn(QStringLiteral("dana"), QStringLiteral("pw"), QString()));
-    settle();
-    if (!*signedIn || app->root()->screen() != Root::Screen::shell) {
-      qFatal("the desk did not open");
-    }
+    test::showSignedIn(*app);
   }
 
   test::FakeDeskApi &api() const { return *rig.desk->lastApi(); }

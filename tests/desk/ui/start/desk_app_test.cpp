@@ -15,12 +15,12 @@
 #include "kit/morvel_label.h"
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_text_field.h"
+#include "label_lines.h"
 #include "ui_session_rig.h"
 #include "update/ui/update_host.h"
 
 #include <QMenu>
 #include <QTest>
-#include <QTextLayout>
 
 #include <stdexcept>
 
@@ -58,22 +58,6 @@ void click(QWidget *root, const QString &key) {
   auto *button = byKey<MorvelButton>(root, key);
   QVERIFY2(button, qPrintable(key));
   QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Whether `label` is tall enough for every line of its text at its width.
-bool showsEveryLine(const MorvelLabel *label) {
-  QTextLayout layout(label->text(), label->textStyle().font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  int lines = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(label->width());
-    ++lines;
-  }
-  layout.endLayout();
-  return lines > 1 && label->height() >= int(lines * label->textStyle().lineHeightPx());
 }
 
 } // namespace
@@ -150,7 +134,7 @@ private Q_SLOTS:
     damaged.resize(640, 480);
     damaged.show();
     QVERIFY(QTest::qWaitForWindowExposed(&damaged));
-    QVERIFY(showsEveryLine(byKey<MorvelLabel>(&damaged, QStringLiteral("damaged-copy-message"))));
+    QVERIFY(test::showsEveryLine(byKey<MorvelLabel>(&damaged, QStringLiteral("damaged-copy-message"))));
 
     test::SessionRig rig;
     rig.save(QStringLiteral("dana"));
@@ -161,7 +145,7 @@ private Q_SLOTS:
     auto app = startApp(rig);
     settle();
     QCOMPARE(app->root()->screen(), Screen::unreachable);
-    QVERIFY(showsEveryLine(byKey<MorvelLabel>(app.get(), QStringLiteral("restore-error"))));
+    QVERIFY(test::showsEveryLine(byKey<MorvelLabel>(app.get(), QStringLiteral("restore-error"))));
   }
 
   // A sheet belongs to its session: an expiry (or a revoked token) with a sheet open takes the
