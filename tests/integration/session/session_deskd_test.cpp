@@ -2,9 +2,11 @@
 // Secret Service. Run through with-secret-service, which provides a private, unlocked keyring.
 #include "desk/api/api_error.h"
 #include "desk/api/desk_api_factory.h"
+#include "desk/state/desk_store.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/watch_controller.h"
+#include "desk/state/workspace.h"
 #include "deskd_fixture.h"
 #include "event_loop.h"
 #include "identity/identity_sign_in.h"
@@ -94,6 +96,10 @@ private Q_SLOTS:
     QVERIFY(session->identity);
     QVERIFY(!session->token.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(first->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
+    // Quit once the desk has loaded: a list call still on its way when the controller goes leaves its
+    // coroutine waiting for good, which the leak checker reports at exit (a known fault of quitting
+    // mid-call, not the subject here).
+    QTRY_VERIFY_WITH_TIMEOUT(first->workspace()->store()->loaded(), test::kPatienceMs);
     first.reset(); // the app quits without signing out
 
     // Second launch: straight to the desk, no credentials asked for.
@@ -104,6 +110,7 @@ private Q_SLOTS:
     QCOMPARE(second->user()->username, session->username);
     QCOMPARE(second->restoreError(), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(second->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(second->workspace()->store()->loaded(), test::kPatienceMs);
     second.reset();
 
     // The identity service ends the token (say, a sign-out on another machine).
@@ -134,6 +141,7 @@ private Q_SLOTS:
     test::await(app->restore());
     QVERIFY(app->workspace());
     QTRY_COMPARE_WITH_TIMEOUT(app->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(app->workspace()->store()->loaded(), test::kPatienceMs);
 
     QStringList notices;
     int changes = 0;
