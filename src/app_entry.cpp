@@ -2,6 +2,7 @@
 
 #include "desk/ui/start/startup_loader.h"
 #include "platform/secure_store_qtkeychain.h"
+#include "rpc/grpc_bridge.h"
 #include "update/updater.h"
 
 #include <memory>
@@ -22,6 +23,10 @@ QWidget *createAppView(QWidget *window) {
 
 void registerSecureStore() {
   SecureStore::registerStore(std::make_shared<QtKeychainSecureStore>());
+}
+
+void finishPendingCalls() {
+  settleCalls(std::chrono::seconds(1));
 }
 
 } // namespace norvale

@@ -22,4 +22,8 @@ NORVALE_APP_EXPORT QWidget *createAppView(QWidget *window);
 // session in. Until this is called the library keeps no session across launches.
 NORVALE_APP_EXPORT void registerSecureStore();
 
+// Lets the calls of sessions closed at quit end before the process does (at most a second), so
+// that nothing is left waiting for an answer when the application object goes.
+NORVALE_APP_EXPORT void finishPendingCalls();
+
 } // namespace norvale

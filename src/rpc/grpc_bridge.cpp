@@ -3,7 +3,9 @@
 #include "rpc/rpc_log.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <atomic>
 
@@ -21,7 +23,12 @@ void postToUiThread(std::function<void()> step) {
 
 namespace {
 std::atomic<int> streamReaders{0};
+std::atomic<int> unaryCalls{0};
+
+bool everyCallEnded() {
+  return streamReaders.load() == 0 && unaryCalls.load() == 0;
 }
+} // namespace
 
 int liveStreamReaders() {
   return streamReaders.load();
@@ -29,6 +36,35 @@ int liveStreamReaders() {
 
 void countStreamReader(int delta) {
   streamReaders.fetch_add(delta);
+}
+
+int liveUnaryCalls() {
+  return unaryCalls.load();
+}
+
+void countUnaryCall(int delta) {
+  unaryCalls.fetch_add(delta);
+}
+
+bool settleCalls(std::chrono::milliseconds patience) {
+  if (everyCallEnded()) {
+    return true;
+  }
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+    if (everyCallEnded()) {
+      loop.quit();
+    }
+  });
+  check.start(std::chrono::milliseconds(2));
+  QTimer::singleShot(patience, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (!everyCallEnded()) {
+    qCWarning(rpcLog) << "Calls still running at the end:" << unaryCalls.load() << "unary,"
+                      << streamReaders.load() << "streams";
+  }
+  return everyCallEnded();
 }
 
 GrpcError toGrpcError(const grpc::Status &status) {

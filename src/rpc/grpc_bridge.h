@@ -16,6 +16,7 @@
 #include <grpcpp/support/client_callback.h>
 #include <grpcpp/support/status.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +36,25 @@ GrpcError toGrpcError(const grpc::Status &status);
 int liveStreamReaders();
 void countStreamReader(int delta);
 
+// How many unary calls are running: each counts from its start until its coroutine has taken the
+// answer (or the failure) on the UI thread.
+int liveUnaryCalls();
+void countUnaryCall(int delta);
+
+// Runs the event loop until every unary call and stream reader has ended, or `patience` has passed;
+// true when all have ended. A closed session's calls end with a cancel that gRPC reports on its own
+// threads, so whoever ends the process lets these reports arrive before the application object goes:
+// otherwise the coroutines waiting for them are left suspended for good.
+bool settleCalls(std::chrono::milliseconds patience);
+
+// Counts one unary call for as long as it lives.
+struct UnaryCallCount {
+  UnaryCallCount() { countUnaryCall(1); }
+  ~UnaryCallCount() { countUnaryCall(-1); }
+  UnaryCallCount(const UnaryCallCount &) = delete;
+  UnaryCallCount &operator=(const UnaryCallCount &) = delete;
+};
+
 // One unary call: its context, request and reply stay alive until both the caller and gRPC are done.
 template <class Request, class Reply> struct UnaryCall {
   grpc::ClientContext context;
@@ -52,6 +72,7 @@ using UnaryStarter =
 template <class Request, class Reply>
 QCoro::Task<Reply> runUnary(std::shared_ptr<UnaryCall<Request, Reply>> call,
                             UnaryStarter<Request, Reply> start) {
+  const UnaryCallCount counted;
   auto finished = std::make_shared<QPromise<grpc::Status>>();
   QFuture<grpc::Status> outcome = finished->future();
   finished->start();

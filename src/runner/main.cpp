@@ -1,3 +1,4 @@
+#include "app_entry.h"
 #include "platform/app_settings.h"
 #include "platform/desktop_app.h"
 #include "platform/single_instance.h"
@@ -19,10 +20,16 @@ int main(int argc, char *argv[]) {
   // Closing the main window, the only one, quits the application.
   QApplication::setQuitOnLastWindowClosed(true);
   const std::unique_ptr<QSettings> settings = norvale::openAppSettings();
-  norvale::MainWindow window;
-  window.keepPlacementIn(settings.get());
-  QObject::connect(&instance, &norvale::SingleInstance::activated, &window,
-                   &norvale::MainWindow::bringToFront);
-  window.show();
-  return QApplication::exec();
+  int status = 0;
+  {
+    norvale::MainWindow window;
+    window.keepPlacementIn(settings.get());
+    QObject::connect(&instance, &norvale::SingleInstance::activated, &window,
+                     &norvale::MainWindow::bringToFront);
+    window.show();
+    status = QApplication::exec();
+  }
+  // The window took the session with it; the calls it cancelled end now, while events still run.
+  norvale::finishPendingCalls();
+  return status;
 }

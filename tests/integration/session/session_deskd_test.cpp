@@ -96,11 +96,9 @@ private Q_SLOTS:
     QVERIFY(session->identity);
     QVERIFY(!session->token.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(first->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
-    // Quit once the desk has loaded: a list call still on its way when the controller goes leaves its
-    // coroutine waiting for good, which the leak checker reports at exit (a known fault of quitting
-    // mid-call, not the subject here).
-    QTRY_VERIFY_WITH_TIMEOUT(first->workspace()->store()->loaded(), test::kPatienceMs);
-    first.reset(); // the app quits without signing out
+    first.reset(); // the app quits without signing out, its desk perhaps still loading
+    // As the app does before it ends: every call that the quit cancelled has ended, none waits on.
+    QVERIFY(settleCalls(std::chrono::milliseconds(test::kPatienceMs)));
 
     // Second launch: straight to the desk, no credentials asked for.
     auto second = launch();
