@@ -24,8 +24,10 @@ protected:
     if (event->type() == QEvent::Paint && !reported_) {
       reported_ = true;
       watched->removeEventFilter(this);
-      QTimer::singleShot(0, this, [this] {
-        qCInfo(lcMilestones).noquote() << milestone_ << QDateTime::currentMSecsSinceEpoch();
+      QTimer::singleShot(0, this, [this, widget = static_cast<QWidget *>(watched)] {
+        const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        qCInfo(lcMilestones).noquote() << milestone_ << QDateTime::currentMSecsSinceEpoch() << place.x()
+                                       << place.y() << place.width() << place.height();
         deleteLater();
       });
     }
@@ -40,7 +42,7 @@ private:
 } // namespace
 
 void reportFirstPaint(QWidget *widget, const char *milestone) {
-  if (lcMilestones().isInfoEnabled()) {
+  if (widget && lcMilestones().isInfoEnabled()) {
     new FirstPaint(widget, milestone);
   }
 }

@@ -9,7 +9,6 @@
 #include "release_tool.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,11 +131,23 @@ private Q_SLOTS:
     environment.insert(QStringLiteral("DISPLAY"), x.display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+    // The app says where "Update now" is once the card first draws it (the first-paint probe).
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("norvale.desk.ui.first_paint.info=true"));
+    const QString appLog = dir.path() + QStringLiteral("/app.log");
     QProcess app;
     app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    app.setStandardErrorFile(appLog);
     app.start(executable, {});
     QVERIFY(app.waitForStarted());
+    static const QRegularExpression drawn(
+        QStringLiteral("update-now-drawn \\d+ (-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
+    QRegularExpressionMatch button;
+    QTRY_VERIFY_WITH_TIMEOUT((button = drawn.match(QString::fromUtf8(readFile(appLog)))).hasMatch() ||
+                                 app.state() != QProcess::Running,
+                             kPatience);
+    QVERIFY2(button.hasMatch(), readFile(appLog).constData());
     const QByteArray window =
         run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
@@ -146,29 +157,15 @@ private Q_SLOTS:
             .value(0);
     QVERIFY2(!window.isEmpty(), "the app's window did not show");
 
-    // The card sits in the lower right corner, "Update now" at its right end; until the card shows,
-    // the click lands on the empty corner of the sign-in screen.
-    const QString windowId = QString::fromLatin1(window);
-    const auto clickUpdateNow = [&] {
-      const QString geometry = QString::fromLatin1(
-          run(QStringLiteral("xdotool"),
-              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}, environment));
-      static const QRegularExpression size(QStringLiteral("WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
-      const QRegularExpressionMatch match = size.match(geometry);
-      const int inset = 16 + 16 + 8; // the card's margin and padding, then into the button
-      run(QStringLiteral("xdotool"),
-          {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId,
-           QString::number(match.captured(1).toInt() - inset),
-           QString::number(match.captured(2).toInt() - inset), QStringLiteral("click"), QStringLiteral("1")},
-          environment);
-    };
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!served.log().contains("GET /norvale-11.zip") && app.state() == QProcess::Running &&
-           waiting.elapsed() < kPatience) {
-      clickUpdateNow();
-      QTest::qWait(500);
-    }
+    // A click in the middle of the button, as the X server delivers a person's click.
+    const int middleX = button.captured(1).toInt() + button.captured(3).toInt() / 2;
+    const int middleY = button.captured(2).toInt() + button.captured(4).toInt() / 2;
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+         QString::number(middleX), QString::number(middleY), QStringLiteral("click"), QStringLiteral("1")},
+        environment);
+    QTRY_VERIFY_WITH_TIMEOUT(served.log().contains("GET /norvale-11.zip") || app.state() != QProcess::Running,
+                             kPatience);
     QVERIFY2(served.log().contains("GET /norvale-11.zip"), served.log().constData());
 
     // The app quits by itself once the helper has taken over, and cleanly.

@@ -5,9 +5,11 @@
 #include "desk/state/detached.h"
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
+#include "desk/ui/first_paint_probe.h"
 #include "desk/ui/shell/menu_bar.h"
 #include "desk/ui/start/root.h"
 #include "kit/morvel_app.h"
+#include "update/ui/update_card.h"
 #include "update/ui/update_host.h"
 
 #include <QVBoxLayout>
@@ -21,7 +23,13 @@ QWidget *wrapPage(QWidget *page, DeskContext context) {
   }
   // The menu bar stays outside the update host, so that a blocking update leaves "Check for
   // Updates…" and Quit within reach where the menu bar is part of the window.
-  return new DeskMenuBar(new UpdateHost(page), context);
+  auto *host = new UpdateHost(page);
+  // The card's "Update now" is first drawn when an update is offered; the app's own update test
+  // clicks it where this says it is.
+  if (const auto *card = host->findChild<UpdateCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+    reportFirstPaint(card->findChild<QWidget *>(QStringLiteral("update-now")), "update-now-drawn");
+  }
+  return new DeskMenuBar(host, context);
 }
 
 DeskApp::DeskApp(std::unique_ptr<SessionController> session, DesktopParts desktop, QWidget *parent)
