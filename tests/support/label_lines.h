@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/morvel_banner.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_text.h"
 
@@ -27,6 +28,21 @@ inline int linesNeeded(const MorvelLabel *label) {
 inline bool showsEveryLine(const MorvelLabel *label) {
   const int lines = linesNeeded(label);
   return lines > 1 && label->height() >= int(lines * label->textStyle().lineHeightPx());
+}
+
+// Whether the banner's text wraps and shows every line, inside the banner.
+inline bool showsEveryLine(const MorvelBanner *banner) {
+  const MorvelLabel *label = banner->findChild<MorvelLabel *>();
+  return label && showsEveryLine(label) && banner->rect().contains(label->geometry());
+}
+
+// A text of about 300 characters in words, starting with `start`, as a server's message may be.
+inline QString longText(const QString &start) {
+  QString text = start;
+  while (text.size() < 300) {
+    text += QStringLiteral("the connection to the next hop was reset while the reply was on its way; ");
+  }
+  return text + QStringLiteral("last words.");
 }
 
 } // namespace norvale::test

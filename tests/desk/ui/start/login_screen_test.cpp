@@ -8,6 +8,7 @@
 #include "kit/morvel_button.h"
 #include "kit/morvel_form_row.h"
 #include "kit/morvel_text_field.h"
+#include "label_lines.h"
 #include "ui_session_rig.h"
 
 #include <QAccessible>
@@ -85,6 +86,19 @@ private Q_SLOTS:
     QVERIFY(desk.login());
     QCOMPARE(desk.login()->userField()->text(), savedName);
     QCOMPARE(desk.focused(), byKey<MorvelTextField>(desk.app.get(), focusedKey)->editor());
+  }
+
+  // A long refusal wraps in the banner and shows its last line, also in a narrow window.
+  void aLongRefusalShowsWhole() {
+    Desk desk;
+    desk.app->resize(1040, 680); // the smallest the window gets
+    const QString reason = test::longText(QStringLiteral("Your account cannot sign in here: "));
+    desk.rig.identity->answers = {GrpcError(7, reason.toStdString())};
+    desk.type(QStringLiteral("login-user"), QStringLiteral("dana"));
+    desk.type(QStringLiteral("login-password"), QStringLiteral("pw"));
+    desk.returnIn(QStringLiteral("login-password"));
+    QTRY_COMPARE(desk.errorBanner()->message(), reason);
+    QTRY_VERIFY(test::showsEveryLine(desk.errorBanner()));
   }
 
   void theCodeRowAppearsWhenAskedForTakesTheFocusAndStays() {

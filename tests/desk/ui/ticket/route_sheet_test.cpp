@@ -11,6 +11,7 @@
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
+#include "label_lines.h"
 
 #include <QTest>
 
@@ -139,6 +140,17 @@ private Q_SLOTS:
     QTest::keyClick(route.field("route-assignee")->editor(), Qt::Key_Return);
     QVERIFY(desk.change(QStringLiteral("routeTicket")));
     QCOMPARE(route.shownError(), std::nullopt);
+  }
+
+  void aLongRefusalShowsWholeInTheSheet() {
+    ActionFixture desk;
+    Route route(desk);
+    route.choose(0);
+    QTest::mouseClick(route.button("route-submit"), Qt::LeftButton);
+    const QString reason = longText(QStringLiteral("The group cannot take it: "));
+    desk.change(QStringLiteral("routeTicket"))->fail(ApiError(5, reason));
+    QTRY_COMPARE(route.shownError(), reason);
+    QTRY_VERIFY(showsEveryLine(byKey<MorvelBanner>(route.sheet, QStringLiteral("route-error"))));
   }
 
   void aSheetClosedWhileItsRoutingIsInFlightIsLeftAlone() {

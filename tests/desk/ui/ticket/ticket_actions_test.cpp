@@ -14,6 +14,7 @@
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
+#include "label_lines.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -182,6 +183,18 @@ private Q_SLOTS:
     QTRY_COMPARE(bar.shownMessage(), message);
     QCOMPARE(bar.banner()->tone(), warning ? MorvelTone::warning : MorvelTone::success);
     QCOMPARE(bar.note()->text(), left);
+  }
+
+  // A long refusal wraps in the bar and shows its last line.
+  void aLongMessageShowsWhole() {
+    ActionFixture desk;
+    Bar bar(desk);
+    bar.note()->setText(QStringLiteral("Engineer booked for Monday."));
+    QTest::keyClick(bar.button("act-note"), Qt::Key_Space);
+    const QString reason = longText(QStringLiteral("The note was refused: "));
+    desk.change(QStringLiteral("addNote"))->fail(ApiError(3, reason));
+    QTRY_COMPARE(bar.shownMessage(), reason);
+    QTRY_VERIFY(showsEveryLine(bar.banner()));
   }
 
   void theNoteKindChangesPlaceholderAndCaption() {
