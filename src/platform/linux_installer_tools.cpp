@@ -45,6 +45,13 @@ bool hasZipSignature(const QString &archive) {
   return head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x05\x06", 4);
 }
 
+// Whether the last line of "bsdtar -tvv" names the zip reader, and no compression around the zip.
+// bsdtar picks its reader by what the archive looks like, and a tar whose first entry is named
+// "PK\3\4" begins like a zip: only this line says which reader it took.
+bool readAsZip(const QByteArray &formatLine) {
+  return formatLine.startsWith("Archive Format: ZIP") && formatLine.endsWith("Compression: none");
+}
+
 // What one line of "bsdtar -tv" says of an entry that is anything but a file or a folder, or
 // none. Listing lines look like "-rw-r--r--  0 0 0  531 Dec 16 17:54 NAME".
 std::optional<QString> specialEntry(const QString &line) {
@@ -121,17 +128,19 @@ QCoro::Task<ToolResult> LinuxInstallerTools::unpackZip(QString archive, QString 
     co_return refused(QStringLiteral("not a zip archive"));
   }
   const qint64 maxBytes = maxUnpackedBytes(QFileInfo(archive).size());
-  auto listing = runTool(bsdtar_, {QStringLiteral("-tvf"), archive});
+  auto listing = runTool(bsdtar_, {QStringLiteral("-tvvf"), archive});
   const ToolResult listed = co_await std::move(listing);
   if (!listed.succeeded()) {
     co_return listed;
   }
+  QList<QByteArray> lines = listed.output.split('\n');
+  lines.removeAll(QByteArray());
+  if (lines.isEmpty() || !readAsZip(lines.takeLast())) {
+    co_return refused(QStringLiteral("not a zip archive"));
+  }
   qint64 entries = 0;
   qint64 bytes = 0;
-  for (const QByteArray &rawLine : listed.output.split('\n')) {
-    if (rawLine.isEmpty()) {
-      continue;
-    }
+  for (const QByteArray &rawLine : std::as_const(lines)) {
     const QString line = QString::fromUtf8(rawLine);
     const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // Mode, links, owner, group, size, month, day, time, then the name, blanks and all.

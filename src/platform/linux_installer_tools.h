@@ -4,11 +4,11 @@
 
 namespace norvale {
 
-// The installer's tools where there is no macOS: bsdtar for the archive (zip only, after a listing
-// proves that it holds only files and folders inside the destination, within bounds of size and
-// count, and checked again on disk), an in-process Info.plist reader, the bundle signature check
-// handed in by the update library, and a small opener script that starts the executable that the
-// bundle's Info.plist names, detached.
+// The installer's tools where there is no macOS: bsdtar for the archive (zip only, as bsdtar says it
+// read it, after a listing proves that it holds only files and folders inside the destination,
+// within bounds of size and count, and checked again on disk), an in-process Info.plist reader, the
+// bundle signature check handed in by the update library, and a small opener script that starts
+// the executable that the bundle's Info.plist names, detached.
 class LinuxInstallerTools : public InstallerTools {
 public:
   // An archive may unpack to kMinUnpackedBytes plus this many times its own size: compressed

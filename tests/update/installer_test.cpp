@@ -12,6 +12,7 @@
 #include "update/bundle_signature.h"
 #include "update/installer.h"
 #include "update/update_exception.h"
+#include "zip_writer.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -92,7 +93,8 @@ class InstallerTest : public QObject {
     }
 
     // Archives everything under source/ (as a zip unless another format is given), renaming entries
-    // with a bsdtar substitution when given.
+    // with a bsdtar substitution when given. The entries go in reverse order of their names, so that
+    // one named like a zip's first bytes leads.
     QString zipSource(const QString &substitution = QString(),
                       const QString &format = QStringLiteral("zip")) {
       const QString zip = dir.path() + QStringLiteral("/release.zip");
@@ -101,7 +103,8 @@ class InstallerTest : public QObject {
         arguments << QStringLiteral("-s") << substitution;
       }
       arguments << QStringLiteral("-C") << source
-                << QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+                << QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot,
+                                          QDir::Name | QDir::Reversed);
       if (QProcess::execute(QStringLiteral("/usr/bin/bsdtar"), arguments) != 0) {
         qFatal("bsdtar could not make the test archive");
       }
@@ -228,6 +231,15 @@ private Q_SLOTS:
         << "The update failed its signature check: a folder was added that is not sealed: Contents/PlugIns";
     QTest::newRow("unpacks far beyond its size")
         << 16 << "The update could not be unpacked: the archive unpacks to more than ";
+    QTest::newRow("a tar that begins like a zip")
+        << 17 << "The update could not be unpacked: not a zip archive";
+    QTest::newRow("more entries than allowed")
+        << 18 << "The update could not be unpacked: the archive holds more than 20000 entries";
+    // bsdtar makes a zip's FIFO entry a plain empty file: nothing waits on it, and it is no plist.
+    QTest::newRow("a FIFO entry as Info.plist") << 19 << "The update has no CFBundleIdentifier.";
+    QTest::newRow("a device entry as Info.plist") << 20
+                                                  << "The update could not be unpacked: the archive holds a "
+                                                     "special file: Norvale.app/Contents/Info.plist";
   }
   void unpackAndCheck() {
     QFETCH(int, layout);
@@ -237,6 +249,12 @@ private Q_SLOTS:
     QString format = QStringLiteral("zip");
     QString entryBundleId = QStringLiteral("com.morvel.norvale");
     const QString app = QStringLiteral("Norvale.app");
+    // Archives that no tool makes are written byte by byte.
+    QList<test::ZipEntry> written;
+    const QList<test::ZipEntry> bundleFolders{{QStringLiteral("Norvale.app/"), S_IFDIR | 0755},
+                                              {QStringLiteral("Norvale.app/Contents/"), S_IFDIR | 0755}};
+    // Refused by what the listing says, before anything lands in the staging folder.
+    bool refusedUnpacked = false;
     switch (layout) {
     case 0:
       rig.makeBundle(app);
@@ -295,6 +313,7 @@ private Q_SLOTS:
     case 13:
       rig.makeBundle(app);
       format = QStringLiteral("ustar");
+      refusedUnpacked = true;
       break;
     case 14:
       QVERIFY(QFile::setPermissions(rig.makeBundle(app) + QStringLiteral("/Contents/MacOS/Norvale"),
@@ -310,8 +329,36 @@ private Q_SLOTS:
       release::signBundle(bundle, rig.bundleKey, QStringLiteral("bundle-1"));
       break;
     }
+    case 17:
+      // A signed app, but a tar: its first entry's name is the zip signature.
+      rig.makeBundle(app);
+      writeFile(rig.source + QStringLiteral("/PK\x03\x04"), "not a zip");
+      format = QStringLiteral("ustar");
+      refusedUnpacked = true;
+      break;
+    case 18:
+      written = bundleFolders;
+      for (qint64 i = written.size(); i <= LinuxInstallerTools::kMaxEntries; ++i) {
+        written.append({QStringLiteral("Norvale.app/Contents/%1").arg(i), S_IFREG | 0644});
+      }
+      refusedUnpacked = true;
+      break;
+    case 19:
+    case 20:
+      written = bundleFolders;
+      written.append({QStringLiteral("Norvale.app/Contents/MacOS/Norvale"), S_IFREG | 0755, "new app"});
+      written.append({QStringLiteral("Norvale.app/Contents/Info.plist"),
+                      quint32(layout == 19 ? S_IFIFO : S_IFCHR) | 0644});
+      refusedUnpacked = layout == 20;
+      break;
     }
-    const QString zip = rig.zipSource(substitution, format);
+    QString zip;
+    if (written.isEmpty()) {
+      zip = rig.zipSource(substitution, format);
+    } else {
+      zip = rig.dir.path() + QStringLiteral("/release.zip");
+      writeFile(zip, test::zipArchive(written));
+    }
     if (layout == 16) {
       message += QString::number(LinuxInstallerTools::maxUnpackedBytes(QFileInfo(zip).size())) +
                  QStringLiteral(" bytes");
@@ -319,6 +366,10 @@ private Q_SLOTS:
     QCOMPARE(rig.unpackAndCheck(zip, entryBundleId), message);
     if (layout == 3) {
       QVERIFY(!QFileInfo::exists(rig.dir.path() + QStringLiteral("/update/Norvale.app")));
+    }
+    if (refusedUnpacked) {
+      QVERIFY(QDir(rig.updateDir + QStringLiteral("/staging"))
+                  .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
   }
 

@@ -3,10 +3,10 @@
 // run, which words appear, and that a refused or failed check never changes the decision.
 
 #include "fake_https_fetcher.h"
+#include "fake_release_installer.h"
 #include "task_helpers.h"
 #include "test_identity.h"
 #include "test_publisher.h"
-#include "update/update_exception.h"
 #include "update/updater.h"
 
 #include <QDir>
@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 using namespace norvale;
@@ -27,63 +26,6 @@ const QUrl kManifestUrl(QStringLiteral("https://updates.norvale.test/manifest.js
 
 using test::build10;
 
-// Records the installation's steps and the updater's state at each of them.
-class FakeInstaller : public ReleaseInstaller {
-public:
-  struct Log {
-    std::vector<QString> steps;
-    std::vector<std::optional<double>> progressSeen;
-    std::vector<UpdatePhase> phasesSeen;
-    QString appPath;
-    std::optional<QString> failAt;
-    bool failWithOther = false;
-    // Chunks the download reports, one after another without a pause.
-    int chunks = 2;
-  };
-
-  FakeInstaller(std::shared_ptr<Log> log, const Updater *const *updater)
-      : log_(std::move(log)), updater_(updater) {}
-
-  QCoro::Task<QString> download(Release release, Progress onProgress) override {
-    step(QStringLiteral("download"));
-    const qint64 size = release.zipSize * log_->chunks / 2;
-    for (int chunk = 1; chunk <= log_->chunks; ++chunk) {
-      onProgress(size * chunk / log_->chunks, size);
-      log_->progressSeen.push_back((*updater_)->progress());
-    }
-    co_return QStringLiteral("archive");
-  }
-  QCoro::Task<QString> unpack(QString) override {
-    step(QStringLiteral("unpack"));
-    log_->progressSeen.push_back((*updater_)->progress());
-    co_return QStringLiteral("bundle");
-  }
-  QCoro::Task<> check(QString, AppEntry, Release) override {
-    step(QStringLiteral("check"));
-    co_return;
-  }
-  QCoro::Task<> handOff(QString appPath, QString) override {
-    step(QStringLiteral("handOff"));
-    log_->appPath = appPath;
-    co_return;
-  }
-
-private:
-  void step(const QString &name) {
-    log_->steps.push_back(name);
-    log_->phasesSeen.push_back((*updater_)->phase());
-    if (log_->failAt == name) {
-      if (log_->failWithOther) {
-        throw std::runtime_error("disk full");
-      }
-      throw UpdateException(QStringLiteral("The download is incomplete (1 of 2 bytes)."));
-    }
-  }
-
-  std::shared_ptr<Log> log_;
-  const Updater *const *updater_;
-};
-
 } // namespace
 
 class UpdaterTest : public QObject {
@@ -93,7 +35,8 @@ class UpdaterTest : public QObject {
     QTemporaryDir dir;
     test::TestPublisher publisher;
     std::shared_ptr<test::FakeStore> store = std::make_shared<test::FakeStore>();
-    std::shared_ptr<FakeInstaller::Log> installs = std::make_shared<FakeInstaller::Log>();
+    std::shared_ptr<test::FakeReleaseInstaller::Log> installs =
+        std::make_shared<test::FakeReleaseInstaller::Log>();
     int quits = 0;
     const Updater *raw = nullptr;
     std::unique_ptr<Updater> updater;
@@ -107,8 +50,9 @@ class UpdaterTest : public QObject {
       Updater::Settings settings{
           build10(),  manifestUrl, dir.path() + QStringLiteral("/update"), publisher.trustedKeys(),
           executable, 4242};
-      Updater::Services services{store, [this] { return std::make_unique<FakeInstaller>(installs, &raw); },
-                                 [this] { ++quits; }};
+      Updater::Services services{
+          store, [this] { return std::make_unique<test::FakeReleaseInstaller>(installs, &raw); },
+          [this] { ++quits; }};
       updater = std::make_unique<Updater>(std::move(settings), std::move(services));
       raw = updater.get();
     }

@@ -3,6 +3,7 @@
 // be pressed, and that a blocked app cannot be used behind the blocking screen.
 
 #include "fake_https_fetcher.h"
+#include "fake_release_installer.h"
 #include "task_helpers.h"
 #include "test_identity.h"
 #include "test_publisher.h"
@@ -19,6 +20,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace norvale;
 
@@ -55,6 +60,38 @@ struct Window {
   QString text(const char *key) const { return find<QLabel>(key)->text(); }
 };
 
+// Counts what is created in a folder, as the kernel saw it: in the app's folder, that is the
+// updater's write probes.
+class CreationCounter {
+public:
+  explicit CreationCounter(const QString &folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE) < 0) {
+      qFatal("cannot watch the app's folder");
+    }
+  }
+  ~CreationCounter() { ::close(fd_); }
+  CreationCounter(const CreationCounter &) = delete;
+  CreationCounter &operator=(const CreationCounter &) = delete;
+
+  // What was created since the last call.
+  int created() {
+    int count = 0;
+    alignas(struct inotify_event) char buffer[4096];
+    ssize_t length = 0;
+    while ((length = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < length;) {
+        const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+        count += (event->mask & IN_CREATE) ? 1 : 0;
+        at += ssize_t(sizeof(struct inotify_event) + event->len);
+      }
+    }
+    return count;
+  }
+
+private:
+  int fd_;
+};
+
 // Whether `label` wraps its text, is tall enough for every line of it at its width, and lies whole
 // inside `box`.
 bool showsEveryLine(const QLabel *label, const QWidget *box) {
@@ -76,6 +113,8 @@ class UpdateHostTest : public QObject {
   test::TestPublisher publisher_;
   std::shared_ptr<test::FakeStore> store_;
   std::shared_ptr<Updater> updater_;
+  const Updater *installing_ = nullptr;
+  std::shared_ptr<test::FakeReleaseInstaller::Log> installs_;
   int quits_ = 0;
 
   Updater &install(const QString &executable = QString()) {
@@ -89,9 +128,12 @@ class UpdateHostTest : public QObject {
                                    : executable,
                                77};
     quits_ = 0;
-    Updater::Services services{store_, [] { return std::unique_ptr<ReleaseInstaller>(); },
-                               [this] { ++quits_; }};
+    installs_ = std::make_shared<test::FakeReleaseInstaller::Log>();
+    Updater::Services services{
+        store_, [this] { return std::make_unique<test::FakeReleaseInstaller>(installs_, &installing_); },
+        [this] { ++quits_; }};
     updater_ = std::make_shared<Updater>(std::move(settings), std::move(services));
+    installing_ = updater_.get();
     Updater::setInstalled(updater_);
     return *updater_;
   }
@@ -261,6 +303,59 @@ private Q_SLOTS:
     QTRY_VERIFY(window.shows("update-required") && updater.phase() == UpdatePhase::idle);
     QVERIFY(window.text("update-error").contains(reason.right(40)));
     QVERIFY(showsEveryLine(window.find<QLabel>("update-error"), window.find("update-required")));
+  }
+
+  // The write probe is a file made beside the app: it runs once per decision and once when an
+  // installation starts, never for a repaint, a change of look or a download's progress. Quit
+  // stays on the blocking screen through every phase of the installation.
+  void theLocationIsJudgedOncePerDecision_data() {
+    QTest::addColumn<bool>("mandatory");
+    QTest::newRow("the card") << false;
+    QTest::newRow("the blocking screen") << true;
+  }
+  void theLocationIsJudgedOncePerDecision() {
+    QFETCH(bool, mandatory);
+    const QString folder = dir_.path() + QStringLiteral("/Apps");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Norvale.app/Contents/MacOS")));
+    CreationCounter probes(folder);
+    Updater &updater = install(folder + QStringLiteral("/Norvale.app/Contents/MacOS/Norvale"));
+    offer(1, 11);
+    Window window;
+    if (mandatory) {
+      updater.noteSignals(ServerSignals{std::nullopt, 11, std::nullopt});
+      QTRY_COMPARE(updater.phase(), UpdatePhase::idle);
+    } else {
+      test::await(updater.checkNow());
+    }
+    QVERIFY(window.shows(mandatory ? "update-required" : "update-card"));
+    QVERIFY(window.find<QAbstractButton>("update-now")->isEnabled());
+    probes.created();
+    test::await(updater.checkNow());
+    QCOMPARE(probes.created(), 1);
+
+    window.host.repaint();
+    QPalette dark = window.host.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    window.host.setPalette(dark);
+    window.host.resize(800, 500);
+    updater.clearInfoAndError();
+    QCoreApplication::processEvents();
+    QCOMPARE(probes.created(), 0);
+
+    std::set<UpdatePhase> phasesWithQuit;
+    connect(&updater, &Updater::changed, this, [&] {
+      if (window.shows("update-quit")) {
+        phasesWithQuit.insert(updater.phase());
+      }
+    });
+    installs_->chunks = 500;
+    test::await(updater.installNow());
+    QCOMPARE(installs_->steps.size(), std::size_t(4));
+    QCOMPARE(probes.created(), 1);
+    if (mandatory) {
+      QVERIFY(phasesWithQuit == (std::set<UpdatePhase>{UpdatePhase::downloading, UpdatePhase::verifying,
+                                                       UpdatePhase::installing}));
+    }
   }
 
   // The update views keep their own colours; they follow the platform from light to dark.
