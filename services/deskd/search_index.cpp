@@ -1,5 +1,7 @@
 #include "search_index.h"
 
+#include "ticket_number.h"
+
 #include <algorithm>
 
 namespace norvale::deskd {
@@ -22,6 +24,51 @@ void eraseOne(std::vector<std::uint32_t> &values, std::uint32_t value) {
   }
 }
 
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::uint64_t valueOf(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// Calls `visit(first, last)` for runs of the numbers from 1 to `highest` whose decimal form begins
+// with `digits` (one to nine digits, the first not 0): the digits themselves, then with one more
+// digit of any value after them, and so on.
+template <class Visit>
+void forNumbersStartingWith(std::string_view digits, std::uint64_t highest, Visit visit) {
+  const std::uint64_t value = valueOf(digits);
+  for (std::uint64_t place = 1; value * place <= highest; place *= 10) {
+    visit(value * place, std::min(value * place + place - 1, highest));
+  }
+}
+
+// Calls `visit(first, last)` for runs of the numbers from 1 to `highest` whose decimal form holds
+// `digits` (one to ten digits) somewhere; a number may come up in more than one run. A number holds
+// them at a given place (counted from its last digit) when it has that many digits and more, and
+// the digits it has there, taken as a number modulo 10^length, are theirs. The numbers
+// with them at one place are runs as long as the place's power of ten, one every 10^length of them.
+template <class Visit> void forNumbersHolding(std::string_view digits, std::uint64_t highest, Visit visit) {
+  const std::uint64_t value = valueOf(digits);
+  std::uint64_t span = 1;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    span *= 10;
+  }
+  // The least a number's leading digits may be: as many digits as the query has. With a leading
+  // zero in the query, the digits before it cannot be none.
+  const std::uint64_t leastLeading = span / 10;
+  const std::uint64_t firstLeading = value < leastLeading ? value + span : value;
+  for (std::uint64_t place = 1; leastLeading * place <= highest; place *= 10) {
+    for (std::uint64_t leading = firstLeading; leading * place <= highest; leading += span) {
+      visit(leading * place, std::min(leading * place + place - 1, highest));
+    }
+  }
+}
+
 } // namespace
 
 std::vector<std::uint32_t> SearchIndex::gramsOf(std::string_view text) {
@@ -39,8 +86,8 @@ std::vector<std::uint32_t> SearchIndex::gramsOf(std::string_view text) {
 
 void SearchIndex::reserve(std::size_t slots) {
   slotTexts_.reserve(slots);
-  users_.reserve(slots);
-  ids_.reserve(slots);
+  numberOfSlot_.reserve(slots);
+  slotByNumber_.reserve(slots + 1);
 }
 
 void SearchIndex::put(std::uint32_t slot, const Texts &texts) {
@@ -48,13 +95,15 @@ void SearchIndex::put(std::uint32_t slot, const Texts &texts) {
     std::array<TextId, kTextsPerTicket> none;
     none.fill(kNone);
     slotTexts_.resize(slot + 1, none);
+    numberOfSlot_.resize(slot + 1, 0);
   }
+  const bool idIsNumber = putNumber(slot, texts[0]);
   std::array<TextId, kTextsPerTicket> next;
   next.fill(kNone);
   std::size_t count = 0;
   // Acquired before the old ones are released, so a text the ticket keeps is never dropped between.
   for (const std::string &text : texts) {
-    if (text.empty()) {
+    if (text.empty() || (idIsNumber && &text == &texts[0])) {
       continue;
     }
     bool seen = false;
@@ -71,6 +120,28 @@ void SearchIndex::put(std::uint32_t slot, const Texts &texts) {
     }
   }
   slotTexts_[slot] = next;
+}
+
+bool SearchIndex::putNumber(std::uint32_t slot, std::string_view id) {
+  if (const std::uint32_t old = numberOfSlot_[slot]; old != 0) {
+    slotByNumber_[old] = kNone;
+    numberOfSlot_[slot] = 0;
+  }
+  const std::optional<std::uint32_t> number = ticketNumberOf(id, kSearchedTicketIdPrefix);
+  // Bounded by the desk's size, so that one odd id cannot make the array huge. Another slot may
+  // have the number already when two ids differ only in case; the later one is held as a text.
+  if (!number || *number > 2 * slotTexts_.size() + 1024) {
+    return false;
+  }
+  if (*number >= slotByNumber_.size()) {
+    slotByNumber_.resize(*number + 1, kNone);
+  }
+  if (slotByNumber_[*number] != kNone) {
+    return false;
+  }
+  slotByNumber_[*number] = slot;
+  numberOfSlot_[slot] = *number;
+  return true;
 }
 
 SearchIndex::TextId SearchIndex::acquire(const std::string &text, std::uint32_t slot) {
@@ -116,9 +187,14 @@ void SearchIndex::release(TextId id, std::uint32_t slot) {
 
 SlotSet SearchIndex::find(std::string_view query, std::size_t slots) const {
   SlotSet found(slots);
-  if (query.empty()) {
-    return found;
+  if (!query.empty()) {
+    findTexts(query, found);
+    findNumbers(query, found);
   }
+  return found;
+}
+
+void SearchIndex::findTexts(std::string_view query, SlotSet &found) const {
   const std::vector<TextId> *candidates = nullptr;
   if (query.size() <= 3) {
     const auto hit = grams_.find(gramKey(query, 0, query.size()));
@@ -127,7 +203,7 @@ SlotSet SearchIndex::find(std::string_view query, std::size_t slots) const {
     for (std::size_t at = 0; at + 3 <= query.size(); ++at) {
       const auto hit = grams_.find(gramKey(query, at, 3));
       if (hit == grams_.end()) {
-        return found;
+        return;
       }
       if (!candidates || hit->second.size() < candidates->size()) {
         candidates = &hit->second;
@@ -135,7 +211,7 @@ SlotSet SearchIndex::find(std::string_view query, std::size_t slots) const {
     }
   }
   if (!candidates) {
-    return found;
+    return;
   }
   // Up to three bytes the n-gram is the query itself; a longer query is checked in each text.
   const bool exact = query.size() <= 3;
@@ -146,7 +222,37 @@ SlotSet SearchIndex::find(std::string_view query, std::size_t slots) const {
       }
     }
   }
-  return found;
+}
+
+void SearchIndex::findNumbers(std::string_view query, SlotSet &found) const {
+  if (slotByNumber_.empty()) {
+    return;
+  }
+  const std::uint64_t highest = slotByNumber_.size() - 1;
+  const auto insertRun = [&](std::uint64_t first, std::uint64_t last) {
+    for (std::uint64_t number = first; number <= last; ++number) {
+      if (const std::uint32_t slot = slotByNumber_[number]; slot != kNone) {
+        found.insert(slot);
+      }
+    }
+  };
+  constexpr std::string_view prefix = kSearchedTicketIdPrefix;
+  if (prefix.find(query) != std::string_view::npos) {
+    insertRun(1, highest);
+    return;
+  }
+  // The end of the prefix and then the first digits of the number.
+  for (std::size_t split = 1; split <= prefix.size() && split < query.size(); ++split) {
+    const std::string_view digits = query.substr(split);
+    if (prefix.ends_with(query.substr(0, split)) && digits.size() <= 9 && digits[0] != '0' &&
+        allDigits(digits)) {
+      forNumbersStartingWith(digits, highest, insertRun);
+    }
+  }
+  // Digits anywhere in the number.
+  if (query.size() <= 10 && allDigits(query)) {
+    forNumbersHolding(query, highest, insertRun);
+  }
 }
 
 } // namespace norvale::deskd

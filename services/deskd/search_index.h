@@ -36,11 +36,15 @@ private:
 // share a text (a tenant, a channel, a subject), so each distinct text is held once with the tickets
 // that have it, and the texts are found through their byte n-grams of length one to three: a query
 // of up to three bytes is one n-gram and answered exactly; a longer one takes the texts of its
-// rarest trigram and keeps those that hold the whole query. Not thread-safe: the owner's lock
-// guards it.
+// rarest trigram and keeps those that hold the whole query.
+// The ids the desk gave are the exception: every ticket has its own, so as texts they would
+// outnumber all the shared ones together. They are held as numbers instead, and a query that can
+// lie inside such an id (digits, or the prefix and digits) is answered from the digits' places.
+// Not thread-safe: the owner's lock guards it.
 class SearchIndex {
 public:
   static constexpr std::size_t kTextsPerTicket = 7;
+  // The ticket's id first, then its other searched texts.
   using Texts = std::array<std::string, kTextsPerTicket>;
 
   // Room for `slots` tickets with about as many distinct texts.
@@ -50,7 +54,7 @@ public:
   // The slots whose texts hold `query` (not empty, lower-cased UTF-8), as a set over `slots` slots.
   SlotSet find(std::string_view query, std::size_t slots) const;
 
-  // Distinct texts held, for the figures of a benchmark.
+  // Distinct texts held (the ids held as numbers not among them), for the figures of a benchmark.
   std::size_t textCount() const { return users_.size() - free_.size(); }
 
 private:
@@ -60,6 +64,10 @@ private:
   TextId acquire(const std::string &text, std::uint32_t slot);
   void release(TextId id, std::uint32_t slot);
   static std::vector<std::uint32_t> gramsOf(std::string_view text);
+  // Holds the id of `slot` as a number when it is one the desk gave and no other slot has it.
+  bool putNumber(std::uint32_t slot, std::string_view id);
+  void findTexts(std::string_view query, SlotSet &found) const;
+  void findNumbers(std::string_view query, SlotSet &found) const;
 
   // By text: the text, and the slots that hold it.
   std::deque<std::string> texts_;
@@ -70,6 +78,10 @@ private:
   std::unordered_map<std::uint32_t, std::vector<TextId>> grams_;
   // By slot: its distinct texts, kNone for the unused places.
   std::vector<std::array<TextId, kTextsPerTicket>> slotTexts_;
+  // The ids held as numbers: the slot of each number (kNone for none), and the number of each slot
+  // (0 for none: the desk's numbers start at 1).
+  std::vector<std::uint32_t> slotByNumber_;
+  std::vector<std::uint32_t> numberOfSlot_;
 };
 
 } // namespace norvale::deskd

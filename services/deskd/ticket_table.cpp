@@ -36,7 +36,7 @@ TicketTable::Slot TicketTable::put(const Ticket &t) {
     return *held;
   }
   const auto slot = static_cast<Slot>(records_.size());
-  const std::optional<std::size_t> number = numberOf(t.id());
+  const std::optional<std::uint32_t> number = ticketNumberOf(t.id());
   // Bounded by the desk's size, so that one odd id cannot make the array huge.
   if (number && *number <= 2 * records_.size() + 1024) {
     if (*number >= byNumber_.size()) {
@@ -50,22 +50,6 @@ TicketTable::Slot TicketTable::put(const Ticket &t) {
   return slot;
 }
 
-std::optional<std::size_t> TicketTable::numberOf(std::string_view id) {
-  // Leading zeros would give a second id the same number.
-  if (id.size() <= kTicketIdPrefix.size() || id.size() > kTicketIdPrefix.size() + 9 ||
-      !id.starts_with(kTicketIdPrefix) || id[kTicketIdPrefix.size()] == '0') {
-    return std::nullopt;
-  }
-  std::size_t number = 0;
-  for (const char c : id.substr(kTicketIdPrefix.size())) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    number = number * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return number;
-}
-
 void TicketTable::release(const TicketRecord &r) {
   for (const StringPool::Id id :
        {r.tenantId, r.tenantName, r.channelId, r.channelName, r.subject, r.description, r.resolution, r.group,
@@ -75,7 +59,7 @@ void TicketTable::release(const TicketRecord &r) {
 }
 
 std::optional<TicketTable::Slot> TicketTable::find(const std::string &id) const {
-  if (const std::optional<std::size_t> number = numberOf(id);
+  if (const std::optional<std::uint32_t> number = ticketNumberOf(id);
       number && *number < byNumber_.size() && byNumber_[*number] != kNoSlot) {
     return byNumber_[*number];
   }

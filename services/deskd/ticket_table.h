@@ -1,6 +1,7 @@
 #pragma once
 
 #include "string_pool.h"
+#include "ticket_number.h"
 
 #include "morvel/care/v1/desk.pb.h"
 
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace norvale::deskd {
-
-// The desk's own ticket ids are this and a number.
-constexpr std::string_view kTicketIdPrefix = "T";
 
 // One ticket without its timeline, as compact as it stays readable: texts that tickets share are
 // numbers into the table's pool, times are microseconds (0 for none).
@@ -67,8 +65,6 @@ private:
   static constexpr Slot kNoSlot = 0xffffffffu;
 
   void release(const TicketRecord &record);
-  // The number of an id the desk gave ("T" and a number, written as the desk writes it).
-  static std::optional<std::size_t> numberOf(std::string_view id);
 
   // A deque keeps each record where it is, so that an id may be read through a pointer.
   std::deque<TicketRecord> records_;

@@ -22,7 +22,8 @@ constexpr std::int64_t kNow = 1'780'000'000'000'000;
 constexpr std::int64_t kMinute = 60'000'000;
 
 // Tickets whose texts the demo never has: other scripts, case pairs that change length, texts
-// that end where another begins.
+// that end where another begins, ids that look like the desk's own but are not (a lower-case
+// prefix that clashes with one of them, a leading zero, a number far beyond the desk).
 std::vector<Ticket> awkwardTickets() {
   struct Plan {
     const char *id;
@@ -41,6 +42,9 @@ std::vector<Ticket> awkwardTickets() {
       {"X4", "net-athens", "ΣΊΓΜΑ Δίκτυο", "ch-kids", "Kids Zone", 21, "σίγμα χωρίς ήχο", TICKET_STATE_NEW},
       {"X5", "net-ridge", "", "ch-émoji", "Ciné 🎬 Max", 7, "🎬 frozen", TICKET_STATE_WAITING_FOR_TENANT},
       {"X10", "net-zurich", "Zürich Kabel", "", "", 0, "", TICKET_STATE_ACKNOWLEDGED},
+      {"t1005", "net-ridge", "", "ch-t12", "Port T12", 512, "Flapping since T1599", TICKET_STATE_NEW},
+      {"T0042", "net-wien", "", "", "", 0, "Zero-led", TICKET_STATE_RESOLVED},
+      {"T987654321", "net-ist", "", "", "", 0, "Far away", TICKET_STATE_IN_PROGRESS},
   };
   std::vector<Ticket> tickets;
   std::int64_t at = kNow - 90 * kMinute;
@@ -198,6 +202,26 @@ private Q_SLOTS:
         {"description is not searched", "description"},
         {"nothing matches", "zzqx"},
         {"longer than any text", "sport one sport one sport one sport one"},
+        {"the id prefix alone", "t"},
+        {"the id prefix, upper case", "T"},
+        {"prefix and first digits", "t15"},
+        {"prefix and digits of no id", "t7"},
+        {"an id that differs only in case from another", "t1005"},
+        {"prefix and every digit", "T1599"},
+        {"prefix and more digits than any id", "t15990"},
+        {"prefix and a leading zero", "t0"},
+        {"prefix and a leading zero of an odd id", "t004"},
+        {"digits inside ids", "99"},
+        {"digits at the end of ids", "00"},
+        {"a zero, digits after it", "05"},
+        {"digits of the far id", "8765"},
+        {"all digits of an id", "1600"},
+        {"more digits than any number", "98765432100"},
+        {"prefix after digits", "5t"},
+        {"prefix inside digits", "5t1"},
+        {"in an id and in other texts", "t12"},
+        {"in ids, channel numbers and texts", "12"},
+        {"prefix and a blank", "t "},
     };
     for (const auto &[name, query] : rows) {
       QTest::newRow(name) << QString::fromUtf8(query);
@@ -264,6 +288,29 @@ private Q_SLOTS:
     }
   }
 
+  // Digits, alone or after the id prefix in either case, are what a search for an id looks like;
+  // the desk answers them from its ids' numbers, and random ones agree with the scan.
+  void agreesWithThePlainScanOnRandomIdQueries() {
+    const TicketRepository tickets(database_);
+    const std::vector<Ticket> desk = everyTicket(tickets);
+    std::mt19937 random(2323);
+    const std::array<const char *, 4> starts = {"", "t", "T", "0"};
+    for (int round = 0; round < 200; ++round) {
+      std::string query = starts[random() % starts.size()];
+      for (std::size_t i = 0, n = 1 + random() % 4; i < n; ++i) {
+        query += static_cast<char>('0' + random() % 10);
+      }
+      DeskListTicketsRequest request = queryOf(query);
+      if (round % 4 == 0) {
+        request.add_states(TICKET_STATE_NEW);
+      }
+      expectAgreement(tickets, desk, request);
+      if (QTest::currentTestFailed()) {
+        return;
+      }
+    }
+  }
+
   // Lists without a query (a tenant, a group, states, or several of them) take their total from
   // counts kept per tenant, group and state rather than from looking at every ticket; with small
   // pages they walk the order, with large ones they gather. Either way they agree with the scan.
@@ -317,6 +364,19 @@ private Q_SLOTS:
     const std::vector<Ticket> renamedDesk = everyTicket(tickets);
     expectAgreement(tickets, renamedDesk, queryOf("sport one"));
     expectAgreement(tickets, renamedDesk, queryOf("quasar"));
+
+    // A desk id found by its number follows a change of the ticket's texts too.
+    const ChangeResult renumbered = tickets.change(
+        "T1007", tickets.get("T1007")->version(),
+        [](Ticket &t, std::int64_t) {
+          t.set_subject("Relay dropped");
+          return std::string();
+        },
+        later);
+    QCOMPARE(renumbered.outcome, ChangeOutcome::Applied);
+    for (const char *query : {"t1007", "1007", "t100", "relay d"}) {
+      expectAgreement(tickets, everyTicket(tickets), queryOf(query));
+    }
 
     const ChangeResult routed = tickets.change(
         "X3", renamed.ticket.version(),
@@ -373,6 +433,7 @@ private Q_SLOTS:
     DeskListTicketsResponse both;
     QVERIFY(tickets.list(queryOf("QUASAR"), 1000, both));
     QCOMPARE(both.total(), 2);
+    expectAgreement(tickets, everyTicket(tickets), queryOf(created.id()));
     const TicketRepository reopened(database);
     DeskListTicketsResponse again;
     QVERIFY(reopened.list(queryOf("QUASAR"), 1000, again));
