@@ -2,7 +2,7 @@
 
 #include "update/manifest_exception.h"
 #include "update/manifest_fields.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@ AppEntry AppEntry::fromJson(const nlohmann::json &object) {
   using namespace manifest_fields;
   const nlohmann::json &latest = field(object, "latest");
   if (!latest.is_object()) {
-    throw ManifestException(manifest_messages::noLatestRelease());
+    throw ManifestException(manifest_texts::noLatestRelease());
   }
   const nlohmann::json &minimum = field(object, "minimum");
   const nlohmann::json &withdrawn = field(object, "withdrawn");

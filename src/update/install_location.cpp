@@ -1,7 +1,7 @@
 #include "update/install_location.h"
 
 #include "platform/app_paths.h"
-#include "update/update_messages.h"
+#include "update/updater_texts.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -85,19 +85,19 @@ bool canWriteIn(const QString &folder, qint64 processId) {
 std::optional<QString> installLocationProblem(const std::optional<QString> &appPath, const QString &appName,
                                               qint64 processId) {
   if (!appPath) {
-    return update_messages::notInBundle(appName);
+    return updater_texts::notInBundle(appName);
   }
   if (appPath->startsWith(QStringLiteral("/Volumes/")) ||
       appPath->contains(QStringLiteral("/AppTranslocation/"))) {
-    return update_messages::moveToApplications(appName);
+    return updater_texts::moveToApplications(appName);
   }
   const qsizetype slash = appPath->lastIndexOf(QLatin1Char('/'));
   const QString folder = slash <= 0 ? QStringLiteral("/") : appPath->left(slash);
   if (!canWriteIn(folder, processId)) {
-    return update_messages::moveToApplications(appName);
+    return updater_texts::moveToApplications(appName);
   }
   if (const std::optional<QString> shared = sharedPlace(*appPath, folder)) {
-    return update_messages::othersCanChange(appName, *shared);
+    return updater_texts::othersCanChange(appName, *shared);
   }
   return std::nullopt;
 }

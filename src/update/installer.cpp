@@ -5,7 +5,7 @@
 #include "update/helper_script.h"
 #include "update/swap_journal.h"
 #include "update/update_exception.h"
-#include "update/update_messages.h"
+#include "update/updater_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,7 +20,7 @@
 
 namespace norvale {
 
-namespace msg = update_messages;
+namespace msg = updater_texts;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "update/app_identity.h"
 #include "update/manifest_exception.h"
 #include "update/manifest_fields.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 
 namespace norvale {
 
@@ -14,7 +14,7 @@ std::optional<AppEntry> Manifest::app() const {
     return std::nullopt;
   }
   if (!value.is_object()) {
-    throw ManifestException(manifest_messages::entryNotReadable(appId));
+    throw ManifestException(manifest_texts::entryNotReadable(appId));
   }
   return AppEntry::fromJson(value);
 }

@@ -1,7 +1,7 @@
 #include "update/manifest_fields.h"
 
 #include "update/manifest_exception.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 
 #include <cstdint>
 #include <limits>
@@ -53,7 +53,7 @@ bool isSchemaOne(const json &object, const char *key) {
 QString str(const json &object, const char *key) {
   const json &value = field(object, key);
   if (!value.is_string() || value.get_ref<const std::string &>().empty()) {
-    throw ManifestException(manifest_messages::missing(key));
+    throw ManifestException(manifest_texts::missing(key));
   }
   return fromJsonString(value);
 }
@@ -61,7 +61,7 @@ QString str(const json &object, const char *key) {
 qint64 integer(const json &object, const char *key) {
   const auto number = asInt64(field(object, key));
   if (!number) {
-    throw ManifestException(manifest_messages::missing(key));
+    throw ManifestException(manifest_texts::missing(key));
   }
   return *number;
 }

@@ -4,7 +4,7 @@
 #include "update/json_document.h"
 #include "update/manifest_exception.h"
 #include "update/manifest_fields.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 #include "update/strict_base64.h"
 
 #include "norvale/build_settings.h"
@@ -27,7 +27,7 @@ std::string_view view(const QByteArray &bytes) {
 QByteArray decodeOrRefuse(const std::string &text) {
   auto bytes = decodeStrictBase64(text);
   if (!bytes) {
-    throw ManifestException(manifest_messages::notBase64());
+    throw ManifestException(manifest_texts::notBase64());
   }
   return std::move(*bytes);
 }
@@ -45,7 +45,7 @@ QCoro::Task<Manifest> ManifestVerifier::verify(QByteArray text) const {
 }
 
 Manifest ManifestVerifier::verifyNow(const QByteArray &text) const {
-  namespace msg = manifest_messages;
+  namespace msg = manifest_texts;
   using manifest_fields::field;
 
   if (text.size() > kMaxDocumentBytes) {

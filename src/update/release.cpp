@@ -2,7 +2,7 @@
 
 #include "update/manifest_exception.h"
 #include "update/manifest_fields.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,11 +29,11 @@ Release Release::fromJson(const nlohmann::json &object) {
   Release release;
   release.zipSha256 = str(object, "zip_sha256").toLower();
   if (!isLowerHexDigest(release.zipSha256)) {
-    throw ManifestException(manifest_messages::invalidSha256());
+    throw ManifestException(manifest_texts::invalidSha256());
   }
   release.zipSize = integer(object, "zip_size");
   if (release.zipSize < 1) {
-    throw ManifestException(manifest_messages::invalidSize());
+    throw ManifestException(manifest_texts::invalidSize());
   }
   release.version = str(object, "version");
   release.build = integer(object, "build");

@@ -5,7 +5,7 @@
 #include "platform/regular_file.h"
 #include "update/file_tree.h"
 #include "update/update_log.h"
-#include "update/update_messages.h"
+#include "update/updater_texts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +79,7 @@ QString installedLabel(const QString &app, const QString &appName) {
         readPlistValue(plist, QStringLiteral("CFBundleShortVersionString"));
     const std::optional<QString> build = readPlistValue(plist, QStringLiteral("CFBundleVersion"));
     if (version && build) {
-      return update_messages::appWithBuild(appName, *version, *build);
+      return updater_texts::appWithBuild(appName, *version, *build);
     }
   } catch (const std::exception &unreadable) {
     qCWarning(lcUpdate) << "cannot read the installed app's Info.plist:" << unreadable.what();
@@ -114,7 +114,7 @@ SwapPlan SwapPlan::forApp(const QString &app) {
 }
 
 std::optional<QString> SwapReport::message(const QString &appName) const {
-  namespace msg = update_messages;
+  namespace msg = updater_texts;
   switch (outcome) {
   case Outcome::none:
   case Outcome::helperRunning:

@@ -3,12 +3,12 @@
 #include "update/install_location.h"
 #include "update/installed_updater.h"
 #include "update/manifest_exception.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 #include "update/seq_store.h"
 #include "update/update_exception.h"
 #include "update/update_log.h"
-#include "update/update_messages.h"
 #include "update/update_task.h"
+#include "update/updater_texts.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -18,7 +18,7 @@
 
 namespace norvale {
 
-namespace msg = update_messages;
+namespace msg = updater_texts;
 
 namespace {
 
@@ -125,7 +125,7 @@ QCoro::Task<> Updater::checkManifest(bool interactive) {
     SeqStore seqStore(settings_.updateDirectory);
     const qint64 highest = seqStore.highest();
     if (manifest.seq < highest) {
-      throw ManifestException(manifest_messages::olderThanSeen(manifest.seq, highest));
+      throw ManifestException(manifest_texts::olderThanSeen(manifest.seq, highest));
     }
     std::optional<AppEntry> entry = manifest.app();
     seqStore.accept(manifest.seq);

@@ -5,7 +5,7 @@
 
 #include "platform/regular_file.h"
 #include "update/manifest_exception.h"
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 #include "update/manifest_verifier.h"
 #include "update/seq_store.h"
 #include "update/strict_base64.h"
@@ -49,7 +49,7 @@ int verifyCommand(const std::vector<std::string> &args) {
       seqStore.emplace(QString::fromStdString(*seqDir));
       const qint64 highest = seqStore->highest();
       if (manifest.seq < highest) {
-        throw ManifestException(manifest_messages::olderThanSeen(manifest.seq, highest));
+        throw ManifestException(manifest_texts::olderThanSeen(manifest.seq, highest));
       }
     }
     const std::optional<AppEntry> entry = manifest.app();

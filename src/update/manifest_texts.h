@@ -6,7 +6,7 @@
 // Every sentence with which an update manifest or its app entry is refused, in one place. A key id
 // comes from the document itself, before anything about it is trusted: it is shown through
 // shortenedText(oneLineText(...)).
-namespace norvale::manifest_messages {
+namespace norvale::manifest_texts {
 
 // Also the updater's words for a download over the same bound.
 QString tooLarge();
@@ -32,4 +32,4 @@ QString invalidSize();
 // Used by whoever checks freshness against the sequence store (the updater, the release tool).
 QString olderThanSeen(qint64 seq, qint64 highest);
 
-} // namespace norvale::manifest_messages
+} // namespace norvale::manifest_texts

@@ -12,7 +12,7 @@ class HttpFailure;
 // Every sentence with which an update check or installation reports to the user, in one place.
 // Texts that come from outside (a platform's error, a value read from a bundle) are joined in
 // as they are, never used as a format.
-namespace norvale::update_messages {
+namespace norvale::updater_texts {
 
 // Who answers a GET: the store that serves the manifest, the server that serves the archive.
 enum class HttpPeer { store, server };
@@ -51,4 +51,4 @@ QString lastUpdateLeftNoApp(const QString &name, const QString &appPath);
 QString updatedWithoutLog(const QString &installed);
 QString swapStillRunning(const QString &name);
 
-} // namespace norvale::update_messages
+} // namespace norvale::updater_texts

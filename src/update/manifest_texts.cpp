@@ -1,8 +1,8 @@
-#include "update/manifest_messages.h"
+#include "update/manifest_texts.h"
 
 #include "platform/outside_text.h"
 
-namespace norvale::manifest_messages {
+namespace norvale::manifest_texts {
 
 QString tooLarge() {
   return QStringLiteral("The update manifest is too large.");
@@ -70,4 +70,4 @@ QString olderThanSeen(qint64 seq, qint64 highest) {
       .arg(QString::number(seq), QString::number(highest));
 }
 
-} // namespace norvale::manifest_messages
+} // namespace norvale::manifest_texts

@@ -1,8 +1,8 @@
-#include "update/update_messages.h"
+#include "update/updater_texts.h"
 
 #include "update/https_fetcher.h"
 
-namespace norvale::update_messages {
+namespace norvale::updater_texts {
 
 std::optional<QString> httpFailed(HttpPeer peer, const HttpFailure &failure) {
   const QString who =
@@ -107,4 +107,4 @@ QString swapStillRunning(const QString &name) {
          QStringLiteral(" is still being installed; try again in a minute.");
 }
 
-} // namespace norvale::update_messages
+} // namespace norvale::updater_texts
