@@ -24,6 +24,7 @@
 
 #include <httplib.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace norvale;
 using namespace norvale::test;
@@ -192,6 +193,9 @@ private Q_SLOTS:
     QTest::newRow("stalled archive") << 6 << "The update server did not answer in time.";
     QTest::newRow("manifest a byte at a time") << 7 << "The update store did not answer in time.";
     QTest::newRow("archive a byte at a time") << 8 << "The update server did not answer in time.";
+    // Signed with the manifest key only: a tar that begins like a zip, whose Info.plist is a FIFO
+    // that would hold the first read of it for ever.
+    QTest::newRow("tar with a FIFO Info.plist") << 9 << "The update could not be unpacked: not a zip archive";
   }
   void hostileStoresChangeNothing() {
     QFETCH(int, scenario);
@@ -242,6 +246,23 @@ private Q_SLOTS:
     case 8:
       rig.publish(QStringLiteral("manifest.json"), 5, hostileBase + QStringLiteral("/drip"));
       break;
+    case 9: {
+      const QString hostileApp = rig.dir.path() + QStringLiteral("/hostile/Norvale.app");
+      makeApp(hostileApp, 11);
+      const QString plist = hostileApp + QStringLiteral("/Contents/Info.plist");
+      QVERIFY(QFile::remove(plist));
+      QCOMPARE(::mkfifo(QFile::encodeName(plist).constData(), 0644), 0);
+      const QString lure = QStringLiteral("PK\x03\x04");
+      writeFile(rig.dir.path() + QStringLiteral("/hostile/") + lure, "not a zip");
+      QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/bsdtar"),
+                                 {QStringLiteral("-cf"), rig.store + QStringLiteral("/norvale-11.zip"),
+                                  QStringLiteral("--format"), QStringLiteral("ustar"), QStringLiteral("-C"),
+                                  rig.dir.path() + QStringLiteral("/hostile"), lure,
+                                  QStringLiteral("Norvale.app")}),
+               0);
+      rig.publish(QStringLiteral("manifest.json"), 5, zipUrl);
+      break;
+    }
     }
     const HttpLimits limits = scenario == 5 || scenario == 6   ? kStallLimits
                               : scenario == 7 || scenario == 8 ? kDripLimits
