@@ -16,7 +16,9 @@ constexpr int kBusyTimeoutMs = 5000;
 } // namespace
 
 SqliteDb::SqliteDb(const std::filesystem::path &file) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  // Every owner guards its connection with a lock of its own (see the header), so SQLite's lock on
+  // each call, a column read included, would only cost: a million tickets are twenty million reads.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

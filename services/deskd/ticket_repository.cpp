@@ -88,8 +88,8 @@ constexpr std::size_t kGatherFactor = 8;
 // How many tickets a list walks between two questions whether its caller is still there.
 constexpr std::size_t kAbandonCheckEvery = 16384;
 
-std::int64_t numberOf(const std::string &id) {
-  if (id.size() <= kTicketIdPrefix.size() || id.compare(0, kTicketIdPrefix.size(), kTicketIdPrefix) != 0) {
+std::int64_t numberOf(std::string_view id) {
+  if (id.size() <= kTicketIdPrefix.size() || !id.starts_with(kTicketIdPrefix)) {
     return 0;
   }
   std::int64_t number = 0;
@@ -124,37 +124,32 @@ void TicketRepository::load() {
   table_.reserve(expected);
   search_.reserve(expected);
   filterKeys_.reserve(expected);
-  // One ticket reused for every row, its texts assigned in place from SQLite's own buffers: at a
-  // million tickets, a copy and an allocation per text would be most of the start-up.
-  Ticket t;
-  const auto assign = [&rows](std::string *into, int column) { into->assign(rows.textView(column)); };
+  // Each row goes into the table as views of SQLite's own buffers: at a million tickets, a copy of
+  // every text on its way (into a ticket, say) would be most of the start-up.
   while (rows.step()) {
-    t.Clear();
-    assign(t.mutable_id(), 0);
-    assign(t.mutable_tenantid(), 1);
-    assign(t.mutable_tenantname(), 2);
-    t.set_topic(static_cast<TicketTopic>(rows.integer(3)));
-    t.set_source(static_cast<TicketSource>(rows.integer(4)));
-    assign(t.mutable_channelid(), 5);
-    assign(t.mutable_channelname(), 6);
-    t.set_channelnumber(static_cast<std::int32_t>(rows.integer(7)));
-    assign(t.mutable_subject(), 8);
-    assign(t.mutable_description(), 9);
-    t.set_state(static_cast<TicketState>(rows.integer(10)));
-    assign(t.mutable_resolution(), 11);
-    assign(t.mutable_group(), 12);
-    assign(t.mutable_assignee(), 13);
-    assign(t.mutable_incidentkey(), 14);
-    setMicros(t.mutable_openedat(), rows.integer(15));
-    setMicros(t.mutable_updatedat(), rows.integer(16));
-    // An open ticket has no resolvedAt at all; a restart must not turn that into an empty one.
-    if (const std::int64_t resolved = rows.integer(17); resolved != 0) {
-      setMicros(t.mutable_resolvedat(), resolved);
-    }
-    t.set_version(rows.integer(18));
-    assign(t.mutable_openedby(), 19);
-    nextNumber_ = std::max(nextNumber_, numberOf(t.id()) + 1);
-    table_.put(t);
+    const TicketFields fields{.id = rows.textView(0),
+                              .tenantId = rows.textView(1),
+                              .tenantName = rows.textView(2),
+                              .channelId = rows.textView(5),
+                              .channelName = rows.textView(6),
+                              .subject = rows.textView(8),
+                              .description = rows.textView(9),
+                              .resolution = rows.textView(11),
+                              .group = rows.textView(12),
+                              .assignee = rows.textView(13),
+                              .incidentKey = rows.textView(14),
+                              .openedBy = rows.textView(19),
+                              .channelNumber = static_cast<std::int32_t>(rows.integer(7)),
+                              .topic = static_cast<std::int32_t>(rows.integer(3)),
+                              .source = static_cast<std::int32_t>(rows.integer(4)),
+                              .state = static_cast<std::int32_t>(rows.integer(10)),
+                              .openedAt = rows.integer(15),
+                              .updatedAt = rows.integer(16),
+                              // An open ticket has no resolvedAt at all: 0, as it is stored.
+                              .resolvedAt = rows.integer(17),
+                              .version = rows.integer(18)};
+    nextNumber_ = std::max(nextNumber_, numberOf(fields.id) + 1);
+    table_.put(fields);
   }
   indexLoaded();
 }

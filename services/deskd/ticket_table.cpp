@@ -7,46 +7,73 @@ namespace norvale::deskd {
 using morvel::care::v1::Ticket;
 
 TicketTable::Slot TicketTable::put(const Ticket &t) {
-  TicketRecord record;
-  record.id = t.id();
-  record.tenantId = pool_.acquire(t.tenantid());
-  record.tenantName = pool_.acquire(t.tenantname());
-  record.channelId = pool_.acquire(t.channelid());
-  record.channelName = pool_.acquire(t.channelname());
-  record.subject = pool_.acquire(t.subject());
-  record.description = pool_.acquire(t.description());
-  record.resolution = pool_.acquire(t.resolution());
-  record.group = pool_.acquire(t.group());
-  record.assignee = pool_.acquire(t.assignee());
-  record.incidentKey = pool_.acquire(t.incidentkey());
-  record.openedBy = pool_.acquire(t.openedby());
-  record.channelNumber = t.channelnumber();
-  record.topic = t.topic();
-  record.source = t.source();
-  record.state = t.state();
-  record.openedAt = microsOf(t.openedat());
-  record.updatedAt = microsOf(t.updatedat());
-  record.resolvedAt = t.has_resolvedat() ? microsOf(t.resolvedat()) : 0;
-  record.version = t.version();
+  return put(TicketFields{.id = t.id(),
+                          .tenantId = t.tenantid(),
+                          .tenantName = t.tenantname(),
+                          .channelId = t.channelid(),
+                          .channelName = t.channelname(),
+                          .subject = t.subject(),
+                          .description = t.description(),
+                          .resolution = t.resolution(),
+                          .group = t.group(),
+                          .assignee = t.assignee(),
+                          .incidentKey = t.incidentkey(),
+                          .openedBy = t.openedby(),
+                          .channelNumber = t.channelnumber(),
+                          .topic = t.topic(),
+                          .source = t.source(),
+                          .state = t.state(),
+                          .openedAt = microsOf(t.openedat()),
+                          .updatedAt = microsOf(t.updatedat()),
+                          .resolvedAt = t.has_resolvedat() ? microsOf(t.resolvedat()) : 0,
+                          .version = t.version()});
+}
 
-  if (const std::optional<Slot> held = find(t.id())) {
+TicketTable::Slot TicketTable::put(const TicketFields &f) {
+  TicketRecord record;
+  record.id = f.id;
+  record.tenantId = pool_.acquire(f.tenantId);
+  record.tenantName = pool_.acquire(f.tenantName);
+  record.channelId = pool_.acquire(f.channelId);
+  record.channelName = pool_.acquire(f.channelName);
+  record.subject = pool_.acquire(f.subject);
+  record.description = pool_.acquire(f.description);
+  record.resolution = pool_.acquire(f.resolution);
+  record.group = pool_.acquire(f.group);
+  record.assignee = pool_.acquire(f.assignee);
+  record.incidentKey = pool_.acquire(f.incidentKey);
+  record.openedBy = pool_.acquire(f.openedBy);
+  record.channelNumber = f.channelNumber;
+  record.topic = f.topic;
+  record.source = f.source;
+  record.state = f.state;
+  record.openedAt = f.openedAt;
+  record.updatedAt = f.updatedAt;
+  record.resolvedAt = f.resolvedAt;
+  record.version = f.version;
+
+  if (const std::optional<Slot> held = find(f.id)) {
     // Acquired before the old texts are released, so a text both share is never freed in between.
-    release(records_[*held]);
-    records_[*held] = std::move(record);
+    release(recordAt(*held));
+    recordAt(*held) = std::move(record);
     return *held;
   }
-  const auto slot = static_cast<Slot>(records_.size());
-  const std::optional<std::uint32_t> number = ticketNumberOf(t.id());
+  const auto slot = static_cast<Slot>(size_);
+  const std::optional<std::uint32_t> number = ticketNumberOf(f.id);
   // Bounded by the desk's size, so that one odd id cannot make the array huge.
-  if (number && *number <= 2 * records_.size() + 1024) {
+  if (number && *number <= 2 * size_ + 1024) {
     if (*number >= byNumber_.size()) {
       byNumber_.resize(*number + 1, kNoSlot);
     }
     byNumber_[*number] = slot;
   } else {
-    slots_.emplace(t.id(), slot);
+    slots_.emplace(f.id, slot);
   }
-  records_.push_back(std::move(record));
+  if (size_ % kBlockRecords == 0) {
+    blocks_.push_back(std::make_unique<TicketRecord[]>(kBlockRecords));
+  }
+  ++size_;
+  recordAt(slot) = std::move(record);
   return slot;
 }
 
@@ -58,12 +85,12 @@ void TicketTable::release(const TicketRecord &r) {
   }
 }
 
-std::optional<TicketTable::Slot> TicketTable::find(const std::string &id) const {
+std::optional<TicketTable::Slot> TicketTable::find(std::string_view id) const {
   if (const std::optional<std::uint32_t> number = ticketNumberOf(id);
       number && *number < byNumber_.size() && byNumber_[*number] != kNoSlot) {
     return byNumber_[*number];
   }
-  const auto found = slots_.find(id);
+  const auto found = slots_.find(std::string(id));
   return found == slots_.end() ? std::nullopt : std::optional<Slot>(found->second);
 }
 
@@ -72,7 +99,7 @@ std::optional<StringPool::Id> TicketTable::textId(const std::string &text) const
 }
 
 void TicketTable::fill(Slot slot, Ticket &out) const {
-  const TicketRecord &r = records_[slot];
+  const TicketRecord &r = at(slot);
   out.set_id(r.id);
   out.set_tenantid(pool_.text(r.tenantId));
   out.set_tenantname(pool_.text(r.tenantName));

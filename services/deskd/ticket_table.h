@@ -6,7 +6,7 @@
 #include "morvel/care/v1/desk.pb.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +40,31 @@ struct TicketRecord {
   std::int64_t version = 0;
 };
 
+// A ticket's fields without its timeline, as views of wherever they are held (a ticket, a row read
+// from the database), with times in microseconds (0 for none).
+struct TicketFields {
+  std::string_view id;
+  std::string_view tenantId;
+  std::string_view tenantName;
+  std::string_view channelId;
+  std::string_view channelName;
+  std::string_view subject;
+  std::string_view description;
+  std::string_view resolution;
+  std::string_view group;
+  std::string_view assignee;
+  std::string_view incidentKey;
+  std::string_view openedBy;
+  std::int32_t channelNumber = 0;
+  std::int32_t topic = 0;
+  std::int32_t source = 0;
+  std::int32_t state = 0;
+  std::int64_t openedAt = 0;
+  std::int64_t updatedAt = 0;
+  std::int64_t resolvedAt = 0;
+  std::int64_t version = 0;
+};
+
 // Every ticket of the desk, each held once, by slot: a ticket keeps its slot for as long as the
 // table lives, so indexes may refer to tickets by slot. Timelines are not held here. Not thread-safe:
 // the owner's lock guards it.
@@ -49,9 +74,10 @@ public:
 
   // Puts the ticket (its timeline ignored) in place of the one with the same id, or in a new slot.
   Slot put(const morvel::care::v1::Ticket &ticket);
-  std::optional<Slot> find(const std::string &id) const;
-  const TicketRecord &at(Slot slot) const { return records_[slot]; }
-  std::size_t size() const { return records_.size(); }
+  Slot put(const TicketFields &fields);
+  std::optional<Slot> find(std::string_view id) const;
+  const TicketRecord &at(Slot slot) const { return blocks_[slot / kBlockRecords][slot % kBlockRecords]; }
+  std::size_t size() const { return size_; }
   // Room for `tickets` tickets, so that loading a whole desk does not rehash its ids again and again.
   void reserve(std::size_t tickets) { byNumber_.reserve(tickets + 1); }
 
@@ -63,11 +89,16 @@ public:
 
 private:
   static constexpr Slot kNoSlot = 0xffffffffu;
+  static constexpr std::size_t kBlockRecords = 8192;
 
   void release(const TicketRecord &record);
 
-  // A deque keeps each record where it is, so that an id may be read through a pointer.
-  std::deque<TicketRecord> records_;
+  TicketRecord &recordAt(Slot slot) { return blocks_[slot / kBlockRecords][slot % kBlockRecords]; }
+
+  // Records in blocks that never move, so that an id may be read through a pointer; a million
+  // tickets take a hundred or so allocations rather than one per few records.
+  std::vector<std::unique_ptr<TicketRecord[]>> blocks_;
+  std::size_t size_ = 0;
   // The desk's own ids find their slot by their number, without hashing a million strings; any
   // other id, and a number far beyond the desk's size, is looked up by its text. Each id is in one.
   std::vector<Slot> byNumber_;
