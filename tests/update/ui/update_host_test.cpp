@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -356,6 +357,25 @@ private Q_SLOTS:
       QVERIFY(phasesWithQuit == (std::set<UpdatePhase>{UpdatePhase::downloading, UpdatePhase::verifying,
                                                        UpdatePhase::installing}));
     }
+  }
+
+  // The views hold the updater by a guarded pointer: once it is gone they keep what they last
+  // showed, and a later change of look reads nothing freed.
+  void theViewsOutliveTheUpdater() {
+    Updater &updater = install();
+    offer(1, 12);
+    test::await(updater.checkAtLaunch());
+    Window window;
+    QVERIFY(window.shows("update-card"));
+    const QPointer<Updater> watched(updater_.get());
+    Updater::setInstalled(nullptr);
+    updater_.reset();
+    QVERIFY(!watched);
+    QPalette dark = window.host.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    window.host.setPalette(dark);
+    window.host.repaint();
+    QCOMPARE(window.text("update-title"), QStringLiteral("Norvale 1.12.0 is available"));
   }
 
   // The update views keep their own colours; they follow the platform from light to dark.
