@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ public:
       return *a.id < *b.id;
     }
   };
-  using Keys = std::set<Key, Before>;
+  // The nodes come from a pool of large blocks: a desk of a million tickets is a million nodes,
+  // which one by one from the heap cost a good part of the start-up, and as much again to free.
+  using Keys = std::pmr::set<Key, Before>;
 
   void insert(const Key &key) { keys_.insert(key); }
   // Replaces every key with `keys`, which must be sorted: each goes in at the end, without a search,
@@ -48,7 +51,8 @@ public:
   std::size_t size() const { return keys_.size(); }
 
 private:
-  Keys keys_;
+  std::pmr::unsynchronized_pool_resource nodes_;
+  Keys keys_{&nodes_};
 };
 
 } // namespace norvale::deskd

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <thread>
+#include <unordered_map>
 
 namespace norvale::deskd {
 
@@ -165,10 +166,20 @@ void TicketRepository::indexLoaded() {
   });
   std::vector<InboxOrder::Key> keys;
   keys.reserve(table_.size());
+  // Counted by hash first, since the counts' ordered map would be searched once per ticket.
+  const auto hashOf = [](const FilterKey &key) {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.state))
+                                          << 48 ^
+                                      static_cast<std::uint64_t>(key.tenant) << 24 ^ key.group);
+  };
+  std::unordered_map<FilterKey, std::size_t, decltype(hashOf)> counts(64, hashOf);
   for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
     keys.push_back(orderKey(slot));
     filterKeys_.push_back(filterKeyOf(slot));
-    countFilterKey(filterKeys_.back(), 1);
+    ++counts[filterKeys_.back()];
+  }
+  for (const auto &[key, tickets] : counts) {
+    filterCounts_[key] += tickets;
   }
   std::sort(keys.begin(), keys.end(), InboxOrder::Before());
   order_.assignSorted(keys);

@@ -2,6 +2,11 @@
 
 #include "clock.h"
 
+#include <sys/mman.h>
+
+#include <memory>
+#include <new>
+
 namespace norvale::deskd {
 
 using morvel::care::v1::Ticket;
@@ -70,11 +75,25 @@ TicketTable::Slot TicketTable::put(const TicketFields &f) {
     slots_.emplace(f.id, slot);
   }
   if (size_ % kBlockRecords == 0) {
-    blocks_.push_back(std::make_unique<TicketRecord[]>(kBlockRecords));
+    blocks_.push_back(newBlock());
   }
   ++size_;
   recordAt(slot) = std::move(record);
   return slot;
+}
+
+TicketTable::Block TicketTable::newBlock() {
+  void *memory = ::operator new (kBlockBytes, std::align_val_t{kBlockBytes});
+  // Only advice: without large pages the block is small pages, as any other memory.
+  madvise(memory, kBlockBytes, MADV_HUGEPAGE);
+  auto *records = static_cast<TicketRecord *>(memory);
+  std::uninitialized_value_construct_n(records, kBlockRecords);
+  return Block(records);
+}
+
+void TicketTable::BlockDeleter::operator()(TicketRecord *records) const {
+  std::destroy_n(records, kBlockRecords);
+  ::operator delete (records, std::align_val_t{kBlockBytes});
 }
 
 void TicketTable::release(const TicketRecord &r) {

@@ -89,15 +89,23 @@ public:
 
 private:
   static constexpr Slot kNoSlot = 0xffffffffu;
-  static constexpr std::size_t kBlockRecords = 8192;
+  // A block is one large page (2 MiB) of records.
+  static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBlockRecords = kBlockBytes / sizeof(TicketRecord);
+  struct BlockDeleter {
+    void operator()(TicketRecord *records) const;
+  };
+  using Block = std::unique_ptr<TicketRecord[], BlockDeleter>;
+  static Block newBlock();
 
   void release(const TicketRecord &record);
 
   TicketRecord &recordAt(Slot slot) { return blocks_[slot / kBlockRecords][slot % kBlockRecords]; }
 
-  // Records in blocks that never move, so that an id may be read through a pointer; a million
-  // tickets take a hundred or so allocations rather than one per few records.
-  std::vector<std::unique_ptr<TicketRecord[]>> blocks_;
+  // Records in blocks that never move, so that an id may be read through a pointer. A million
+  // tickets fill sixty-odd blocks, each asked to be one large page where the system has them: as
+  // small pages, their first touch alone would be a good part of the start-up.
+  std::vector<Block> blocks_;
   std::size_t size_ = 0;
   // The desk's own ids find their slot by their number, without hashing a million strings; any
   // other id, and a number far beyond the desk's size, is looked up by its text. Each id is in one.
