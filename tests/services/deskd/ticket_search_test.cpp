@@ -441,6 +441,26 @@ private Q_SLOTS:
     QCOMPARE(reopened.get(created.id())->SerializeAsString(), tickets.get(created.id())->SerializeAsString());
   }
 
+  // Start-up reads every ticket back exactly as it was written, field by field: the index and the
+  // scan above both look at what was read, so a field read into the wrong place would pass them.
+  void readsEveryTicketBackAsWritten() {
+    const TicketRepository tickets(database_);
+    DemoDeskMaker maker(kNow);
+    std::vector<Ticket> written;
+    for (int i = 0; i < 600; ++i) {
+      written.push_back(maker.next());
+    }
+    for (const Ticket &awkward : awkwardTickets()) {
+      written.push_back(awkward);
+    }
+    QCOMPARE(tickets.size(), written.size());
+    for (const Ticket &ticket : written) {
+      const std::optional<Ticket> read = tickets.get(ticket.id());
+      QVERIFY2(read.has_value(), ticket.id().c_str());
+      QVERIFY2(read->SerializeAsString() == ticket.SerializeAsString(), ticket.id().c_str());
+    }
+  }
+
   // Lists carry no timelines (GetTicket does), which keeps a page of 1 000 small.
   void listsLeaveTimelinesToGetTicket() {
     const TicketRepository tickets(database_);
