@@ -91,28 +91,37 @@ void SearchIndex::reserve(std::size_t slots) {
 }
 
 void SearchIndex::put(std::uint32_t slot, const Texts &texts) {
+  OtherTexts others;
+  for (std::size_t i = 1; i < kTextsPerTicket; ++i) {
+    others[i - 1] = texts[i].empty() ? kNone : intern(texts[i]);
+  }
+  put(slot, texts[0], others);
+}
+
+void SearchIndex::put(std::uint32_t slot, std::string_view id, const OtherTexts &others) {
   if (slot >= slotTexts_.size()) {
     std::array<TextId, kTextsPerTicket> none;
     none.fill(kNone);
     slotTexts_.resize(slot + 1, none);
     numberOfSlot_.resize(slot + 1, 0);
   }
-  const bool idIsNumber = putNumber(slot, texts[0]);
+  const bool idIsNumber = putNumber(slot, id);
   std::array<TextId, kTextsPerTicket> next;
   next.fill(kNone);
   std::size_t count = 0;
-  // Acquired before the old ones are released, so a text the ticket keeps is never dropped between.
-  for (const std::string &text : texts) {
-    if (text.empty() || (idIsNumber && &text == &texts[0])) {
-      continue;
+  // Taken before the old ones are let go, so a text the ticket keeps is never dropped between.
+  const auto take = [&](TextId text) {
+    const auto taken = next.begin() + static_cast<std::ptrdiff_t>(count);
+    if (text != kNone && std::find(next.begin(), taken, text) == taken) {
+      users_[text].push_back(slot);
+      next[count++] = text;
     }
-    bool seen = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      seen = seen || texts_[next[i]] == text;
-    }
-    if (!seen) {
-      next[count++] = acquire(text, slot);
-    }
+  };
+  if (!idIsNumber && !id.empty()) {
+    take(intern(id));
+  }
+  for (const TextId text : others) {
+    take(text);
   }
   for (const TextId old : slotTexts_[slot]) {
     if (old != kNone) {
@@ -144,9 +153,8 @@ bool SearchIndex::putNumber(std::uint32_t slot, std::string_view id) {
   return true;
 }
 
-SearchIndex::TextId SearchIndex::acquire(const std::string &text, std::uint32_t slot) {
+SearchIndex::TextId SearchIndex::intern(std::string_view text) {
   if (const auto found = ids_.find(text); found != ids_.end()) {
-    users_[found->second].push_back(slot);
     return found->second;
   }
   TextId id;
@@ -156,10 +164,9 @@ SearchIndex::TextId SearchIndex::acquire(const std::string &text, std::uint32_t 
     texts_[id] = text;
   } else {
     id = static_cast<TextId>(texts_.size());
-    texts_.push_back(text);
+    texts_.emplace_back(text);
     users_.emplace_back();
   }
-  users_[id].push_back(slot);
   ids_.emplace(texts_[id], id);
   for (const std::uint32_t gram : gramsOf(text)) {
     grams_[gram].push_back(id);

@@ -46,11 +46,21 @@ public:
   static constexpr std::size_t kTextsPerTicket = 7;
   // The ticket's id first, then its other searched texts.
   using Texts = std::array<std::string, kTextsPerTicket>;
+  using TextId = std::uint32_t;
+  static constexpr TextId kNone = 0xffffffffu;
+  // A ticket's searched texts other than its id, by number (kNone for an empty one).
+  using OtherTexts = std::array<TextId, kTextsPerTicket - 1>;
 
   // Room for `slots` tickets with about as many distinct texts.
   void reserve(std::size_t slots);
   // Indexes the texts of a ticket, replacing what the slot had.
   void put(std::uint32_t slot, const Texts &texts);
+  // The same, for a caller that indexes many tickets sharing their texts and finds each distinct
+  // one once: the id, and the numbers `intern` gave the other texts.
+  void put(std::uint32_t slot, std::string_view id, const OtherTexts &others);
+  // The number of `text` (not empty, lower-cased), held from now on; a ticket must be put with it
+  // before anything else changes the index, since a text without tickets is let go only then.
+  TextId intern(std::string_view text);
   // The slots whose texts hold `query` (not empty, lower-cased UTF-8), as a set over `slots` slots.
   SlotSet find(std::string_view query, std::size_t slots) const;
 
@@ -58,10 +68,6 @@ public:
   std::size_t textCount() const { return users_.size() - free_.size(); }
 
 private:
-  using TextId = std::uint32_t;
-  static constexpr TextId kNone = 0xffffffffu;
-
-  TextId acquire(const std::string &text, std::uint32_t slot);
   void release(TextId id, std::uint32_t slot);
   static std::vector<std::uint32_t> gramsOf(std::string_view text);
   // Holds the id of `slot` as a number when it is one the desk gave and no other slot has it.

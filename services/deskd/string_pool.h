@@ -31,6 +31,8 @@ public:
   std::optional<Id> find(std::string_view text) const;
   // Distinct texts held, the empty one included.
   std::size_t size() const { return ids_.size() + 1; }
+  // Every number held is below this.
+  std::size_t idBound() const { return texts_.size(); }
 
 private:
   // A deque keeps every text where it is, so the views used as keys stay valid as texts are added.

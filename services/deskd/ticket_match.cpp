@@ -15,11 +15,9 @@ TicketMatch::TicketMatch(const Ticket &t)
              QString::fromStdString(t.tenantname()).toLower(),
              QString::fromStdString(t.tenantid()).toLower()} {}
 
-namespace {
-
 // Lower-cased as QString lower-cases it. Most texts are ASCII, where that is A to Z alone; only the
 // others pay for the round trip through UTF-16, which at start-up is paid for every ticket.
-std::string lowered(std::string_view text) {
+std::string searchedText(std::string_view text) {
   std::string out(text);
   for (char &c : out) {
     if (static_cast<unsigned char>(c) >= 0x80) {
@@ -32,16 +30,10 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-} // namespace
-
 SearchIndex::Texts searchedTexts(const SearchedFields &f) {
-  return {lowered(f.id),
-          lowered(f.subject),
-          lowered(f.channelName),
-          lowered(f.channelId),
-          std::to_string(f.channelNumber),
-          lowered(f.tenantName),
-          lowered(f.tenantId)};
+  return {searchedText(f.id),        searchedText(f.subject),         searchedText(f.channelName),
+          searchedText(f.channelId), std::to_string(f.channelNumber), searchedText(f.tenantName),
+          searchedText(f.tenantId)};
 }
 
 SearchIndex::Texts searchedTexts(const Ticket &t) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace norvale::deskd {
@@ -40,6 +41,8 @@ struct SearchedFields {
   std::string_view tenantId;
 };
 
+// A text as a free-text query searches it: lower-cased, as UTF-8.
+std::string searchedText(std::string_view text);
 // The texts a free-text query searches, lower-cased, as UTF-8.
 SearchIndex::Texts searchedTexts(const SearchedFields &fields);
 SearchIndex::Texts searchedTexts(const morvel::care::v1::Ticket &ticket);

@@ -160,8 +160,31 @@ void TicketRepository::indexLoaded() {
   // read the table, which stays as it is until both are done, and each is the same whatever the
   // timing.
   std::jthread searching([this] {
+    // Most texts are shared by many tickets, so each distinct one is lowered and found in the index
+    // once rather than once per ticket. The fields are those of searchedTexts.
+    std::vector<std::optional<SearchIndex::TextId>> known(table_.textIdBound());
+    std::map<std::int32_t, SearchIndex::TextId> numbers;
+    const auto text = [&](StringPool::Id id) {
+      if (id == StringPool::kEmpty) {
+        return SearchIndex::kNone;
+      }
+      if (!known[id]) {
+        known[id] = search_.intern(searchedText(table_.text(id)));
+      }
+      return *known[id];
+    };
+    const auto number = [&](std::int32_t value) {
+      const auto [at, added] = numbers.try_emplace(value, SearchIndex::kNone);
+      if (added) {
+        at->second = search_.intern(std::to_string(value));
+      }
+      return at->second;
+    };
     for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
-      search_.put(slot, searchedTextsOf(slot));
+      const TicketRecord &r = table_.at(slot);
+      search_.put(slot, searchedText(r.id),
+                  {text(r.subject), text(r.channelName), text(r.channelId), number(r.channelNumber),
+                   text(r.tenantName), text(r.tenantId)});
     }
   });
   std::vector<InboxOrder::Key> keys;

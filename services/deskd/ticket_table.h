@@ -84,6 +84,8 @@ public:
   // The ticket of `slot`, without its timeline, into `out`.
   void fill(Slot slot, morvel::care::v1::Ticket &out) const;
   const std::string &text(StringPool::Id id) const { return pool_.text(id); }
+  // Every text's number is below this.
+  std::size_t textIdBound() const { return pool_.idBound(); }
   // The pool's number of `text` when some ticket holds it.
   std::optional<StringPool::Id> textId(const std::string &text) const;
 
