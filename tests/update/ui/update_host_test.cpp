@@ -4,6 +4,7 @@
 
 #include "fake_https_fetcher.h"
 #include "fake_release_installer.h"
+#include "long_text.h"
 #include "task_helpers.h"
 #include "test_identity.h"
 #include "test_publisher.h"
@@ -286,10 +287,8 @@ private Q_SLOTS:
 
   // A long error wraps on the card and on the blocking screen and shows its last line.
   void longErrorsShowWhole() {
-    QString reason;
-    while (reason.size() < 300) {
-      reason += QStringLiteral("the certificate chain of the store could not be verified; ");
-    }
+    const QString reason =
+        test::longText(QStringLiteral("the certificate chain of the store could not be verified: "));
     const HttpFailure failure(HttpFailure::Kind::network, reason);
     Updater &updater = install();
     store_->answer({{}, failure, nullptr});

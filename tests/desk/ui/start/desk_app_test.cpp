@@ -16,6 +16,7 @@
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_text_field.h"
 #include "label_lines.h"
+#include "long_text.h"
 #include "ui_session_rig.h"
 #include "update/ui/update_host.h"
 
@@ -138,10 +139,7 @@ private Q_SLOTS:
 
     test::SessionRig rig;
     rig.save(QStringLiteral("dana"));
-    QString reason = QStringLiteral("Cannot reach the server (");
-    while (reason.size() < 300)
-      reason += QStringLiteral("failed to connect to all addresses; ");
-    rig.desk->answer = ApiError(14, reason + QStringLiteral(")."));
+    rig.desk->answer = ApiError(14, test::longText(QStringLiteral("Cannot reach the server: ")));
     auto app = startApp(rig);
     settle();
     QCOMPARE(app->root()->screen(), Screen::unreachable);

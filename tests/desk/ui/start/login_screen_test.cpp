@@ -9,6 +9,7 @@
 #include "kit/morvel_form_row.h"
 #include "kit/morvel_text_field.h"
 #include "label_lines.h"
+#include "long_text.h"
 #include "ui_session_rig.h"
 
 #include <QAccessible>

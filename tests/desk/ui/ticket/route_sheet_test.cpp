@@ -12,6 +12,7 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
 #include "label_lines.h"
+#include "long_text.h"
 
 #include <QTest>
 

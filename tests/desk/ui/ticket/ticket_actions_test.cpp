@@ -15,6 +15,7 @@
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_timing.h"
 #include "label_lines.h"
+#include "long_text.h"
 
 #include <QAccessible>
 #include <QPointer>
