@@ -23,7 +23,8 @@ constexpr std::int64_t kMinute = 60'000'000;
 
 // Tickets whose texts the demo never has: other scripts, case pairs that change length, texts
 // that end where another begins, ids that look like the desk's own but are not (a lower-case
-// prefix that clashes with one of them, a leading zero, a number far beyond the desk).
+// prefix that clashes with one of them, a leading zero, a number far beyond the desk), and desk ids
+// shorter than the demo's, which a query's digits must not match by the digits they lack.
 std::vector<Ticket> awkwardTickets() {
   struct Plan {
     const char *id;
@@ -45,6 +46,9 @@ std::vector<Ticket> awkwardTickets() {
       {"t1005", "net-ridge", "", "ch-t12", "Port T12", 512, "Flapping since T1599", TICKET_STATE_NEW},
       {"T0042", "net-wien", "", "", "", 0, "Zero-led", TICKET_STATE_RESOLVED},
       {"T987654321", "net-ist", "", "", "", 0, "Far away", TICKET_STATE_IN_PROGRESS},
+      {"T5", "net-ridge", "", "", "", 0, "Short id", TICKET_STATE_NEW},
+      {"T50", "net-ridge", "", "", "", 0, "Short id", TICKET_STATE_ACKNOWLEDGED},
+      {"T508", "net-wien", "", "", "", 0, "Short id", TICKET_STATE_RESOLVED},
   };
   std::vector<Ticket> tickets;
   std::int64_t at = kNow - 90 * kMinute;
