@@ -38,10 +38,6 @@ void countStreamReader(int delta) {
   streamReaders.fetch_add(delta);
 }
 
-int liveUnaryCalls() {
-  return unaryCalls.load();
-}
-
 void countUnaryCall(int delta) {
   unaryCalls.fetch_add(delta);
 }

@@ -36,9 +36,8 @@ GrpcError toGrpcError(const grpc::Status &status);
 int liveStreamReaders();
 void countStreamReader(int delta);
 
-// How many unary calls are running: each counts from its start until its coroutine has taken the
-// answer (or the failure) on the UI thread.
-int liveUnaryCalls();
+// Counts the running unary calls: each from its start until its coroutine has taken the answer (or
+// the failure) on the UI thread.
 void countUnaryCall(int delta);
 
 // Runs the event loop until every unary call and stream reader has ended, or `patience` has passed;
