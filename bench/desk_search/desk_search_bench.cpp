@@ -330,11 +330,15 @@ void typing(benchmark::State &state, ServedDesk &desk) {
   inbox->show();
   test::drainEvents();
 
+  // Until every list asked for has been answered and the inbox has shown the last answer.
   const auto waitForLists = [&] {
     while (api->ended < api->started) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QCoreApplication::processEvents();
+    while (inbox->refreshPending()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
   };
   QElapsedTimer loading;
   loading.start();

@@ -127,6 +127,8 @@ void keystroke(benchmark::State &state) {
     const double cpuBefore = threadCpuMillis();
     timer.start();
     QCoreApplication::sendEvent(field, &key);
+    while (desk.inbox->refreshPending())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     desk.inbox->repaint();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     cpuMillis.push_back(threadCpuMillis() - cpuBefore);

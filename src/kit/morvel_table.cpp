@@ -461,13 +461,13 @@ void MorvelTableBase::recomputeOrder() {
   keyIndexValid_ = false;
 }
 
-void MorvelTableBase::rowsChanged() {
+void MorvelTableBase::rowsChanged(const QSet<QString> *changedKeys) {
   recomputeOrder();
   const bool none = rowCount() == 0;
   empty_->setVisible(none);
   body_->setVisible(!none);
   updateScrollRange();
-  layoutRows(true);
+  layoutRows(!changedKeys, changedKeys);
 }
 
 void MorvelTableBase::sortBy(int column) {
@@ -491,7 +491,7 @@ void MorvelTableBase::updateScrollRange() {
   bar->setSingleStep(std::max(1, rowHeight_ / 2));
 }
 
-void MorvelTableBase::layoutRows(bool rebindAll) {
+void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKeys) {
   QWidget *viewport = body_->viewport();
   const int n = rowCount();
   const int offset = scrollOffset();
@@ -518,7 +518,7 @@ void MorvelTableBase::layoutRows(bool rebindAll) {
       row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
       live_.insert(i, row);
       bindRow(row, i);
-    } else if (rebindAll) {
+    } else if (rebindAll || (changedKeys && (changedKeys->contains(row->key_) || row->key_ != keyAt(i)))) {
       bindRow(row, i);
     }
     const QRect geometry(0, i * rowHeight_ - offset, w, rowHeight_);

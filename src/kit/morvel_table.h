@@ -114,7 +114,9 @@ Q_SIGNALS:
 protected:
   void setColumnSpecs(QList<ColumnSpec> specs);
   // Call after the rows changed: display order, row widgets and the empty state are brought up to date.
-  void rowsChanged();
+  // With `changedKeys`, only rows in view that now show another row or one of those keys are built
+  // again; without, every row in view is.
+  void rowsChanged(const QSet<QString> *changedKeys = nullptr);
   int sourceIndex(int displayIndex) const { return order_[std::size_t(displayIndex)]; }
 
   virtual int sourceRowCount() const = 0;
@@ -137,7 +139,7 @@ private:
   friend class MorvelTableHeaderCell;
 
   void recomputeOrder();
-  void layoutRows(bool rebindAll);
+  void layoutRows(bool rebindAll, const QSet<QString> *changedKeys = nullptr);
   void bindRow(MorvelTableRow *row, int index);
   void layoutCells(MorvelTableRow *row);
   void updateScrollRange();
@@ -244,6 +246,14 @@ public:
     rows_ = std::move(rows);
     rowsChanged();
   }
+  // The same, when only the rows of `changedKeys` are new or show something new: the cells of the
+  // other rows in view stay as they are.
+  void setRows(std::vector<Row> rows, const QSet<QString> &changedKeys) {
+    rows_ = std::move(rows);
+    rowsChanged(&changedKeys);
+  }
+  // Builds the cells of the rows in view again, for what they show beyond the rows themselves.
+  void refreshRowsInView() { rowsChanged(); }
   const std::vector<Row> &rows() const { return rows_; }
   // The row at `index` of the display order.
   const Row &rowAt(int index) const { return rows_[std::size_t(sourceIndex(index))]; }

@@ -63,14 +63,30 @@ qsizetype unitsOf(QStringView text, qsizetype characters) {
   return units;
 }
 
+// A one-line text cut to the characters a line can hold; only the part that can be shown is
+// decoded and cleaned. A text cut before cleaning always ends in "…", also when cleaning dropped
+// characters from the part that is kept.
+QString oneLine(QStringView text, bool cutBefore) {
+  QString line = shortenedText(shown(text, false), kOneLineMaxCharacters);
+  if (cutBefore && !line.endsWith(kEllipsis))
+    line.append(kEllipsis);
+  return line;
+}
+
 } // namespace
 
 QString oneLineText(const std::string &utf8) {
-  return shown(decoded(utf8), false);
+  // No code point is longer than four bytes: this many bytes hold more characters than are kept.
+  constexpr size_t kRoom = 4 * (kOneLineMaxCharacters + 1);
+  const bool cut = utf8.size() > kRoom;
+  return oneLine(QString::fromUtf8(utf8.data(), qsizetype(cut ? kRoom : utf8.size())), cut);
 }
 
 QString oneLineText(const QString &text) {
-  return shown(text, false);
+  // Two UTF-16 units hold any code point.
+  constexpr qsizetype kRoom = 2 * (kOneLineMaxCharacters + 1);
+  const bool cut = text.size() > kRoom;
+  return oneLine(cut ? QStringView(text).first(kRoom) : QStringView(text), cut);
 }
 
 QString multiLineText(const std::string &utf8) {

@@ -16,7 +16,10 @@ namespace norvale {
 // around it, nor steer a terminal.
 
 // For one-line places (table cells, names, facts, a line of a terminal): line breaks and tabs
-// become blanks.
+// become blanks, and a text longer than any line can show is cut to kOneLineMaxCharacters (the last
+// of them "…") before it is laid out, so a megabyte of subject costs no more than a line of it.
+// Where the whole text matters, it is shown with multiLineText in a place made for it.
+inline constexpr qsizetype kOneLineMaxCharacters = 500;
 QString oneLineText(const std::string &utf8);
 // The same for a text already decoded (a topic or group name built from the service's fields).
 QString oneLineText(const QString &text);

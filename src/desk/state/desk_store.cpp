@@ -3,19 +3,14 @@
 #include "desk/state/desk_state_log.h"
 #include "desk/state/desk_texts.h"
 #include "desk/state/detached.h"
+#include "desk/state/inbox_rows.h"
 #include "desk/state/rules.h"
-#include "desk/state/ticket_query.h"
-#include "desk/state/timestamps.h"
 
 #include <grpcpp/support/status_code_enum.h>
 
 #include <QPointer>
 
 #include <algorithm>
-#include <array>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace norvale {
@@ -34,45 +29,30 @@ std::vector<TicketPtr> DeskStore::all() const {
   return tickets_.values();
 }
 
-std::vector<TicketPtr> DeskStore::visible() const {
-  const TicketQuery query(text_);
-  const std::string tenant = tenant_.toStdString();
-  const bool notRouted = groupId_ == kNotRouted;
-  const std::string group = notRouted ? std::string() : groupId_.toStdString();
-  const auto passes = [&](const Ticket &ticket) {
-    const bool groupPasses = notRouted ? ticket.group().empty() : (group.empty() || ticket.group() == group);
-    return state_.matches(ticket.state()) && (tenant.empty() || ticket.tenantid() == tenant) && groupPasses &&
-           query.matches(ticket);
-  };
+InboxFilter DeskStore::inboxFilter() const {
+  return InboxFilter(state_, tenant_, groupId_, text_, kNotRouted);
+}
 
-  // Sorted in inboxOrder, with each ticket's sort key read once up front: comparing through the
-  // pointers costs a cache miss per comparison, several times the whole walk for a large inbox.
+std::vector<TicketPtr> DeskStore::visible() const {
+  const InboxFilter filter = inboxFilter();
+  // Sorted with each ticket's place read once up front: comparing through the pointers costs a cache
+  // miss per comparison, several times the whole walk for a large inbox.
   struct Keyed {
-    bool isNew;
-    qint64 time;
+    InboxPlace place;
     const TicketPtr *ticket;
   };
   std::vector<Keyed> kept;
-  const auto keep = [&](const TicketPtr &ticket) {
-    const bool isNew = ticket->state() == morvel::care::v1::TICKET_STATE_NEW;
-    kept.push_back({isNew, timestampMicros(isNew ? ticket->openedat() : ticket->updatedat()), &ticket});
-  };
   for (const TicketPtr &ticket : tickets_.values()) {
-    if (passes(*ticket)) {
-      keep(ticket);
+    if (filter.passes(*ticket)) {
+      kept.push_back({InboxPlace::of(*ticket), &ticket});
     }
   }
   for (const TicketPtr &ticket : serverMatches_.values()) {
-    if (!tickets_.contains(ticket->id()) && passes(*ticket)) {
-      keep(ticket);
+    if (!tickets_.contains(ticket->id()) && filter.passes(*ticket)) {
+      kept.push_back({InboxPlace::of(*ticket), &ticket});
     }
   }
-  std::sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
-    if (a.isNew != b.isNew) {
-      return a.isNew;
-    }
-    return a.isNew ? a.time < b.time : a.time > b.time;
-  });
+  std::sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) { return a.place < b.place; });
 
   std::vector<TicketPtr> result;
   result.reserve(kept.size());
@@ -80,82 +60,6 @@ std::vector<TicketPtr> DeskStore::visible() const {
     result.push_back(*entry.ticket);
   }
   return result;
-}
-
-std::vector<TenantName> DeskStore::tenants() const {
-  std::vector<std::pair<std::string, std::string>> names;
-  std::unordered_map<std::string, size_t> index;
-  for (const TicketPtr &ticket : tickets_.values()) {
-    if (ticket->tenantid().empty()) {
-      continue;
-    }
-    const std::string &name = ticket->tenantname().empty() ? ticket->tenantid() : ticket->tenantname();
-    const auto [position, inserted] = index.try_emplace(ticket->tenantid(), names.size());
-    if (inserted) {
-      names.emplace_back(ticket->tenantid(), name);
-    } else {
-      names[position->second].second = name;
-    }
-  }
-
-  struct Keyed {
-    QString key;
-    TenantName tenant;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(names.size());
-  for (const auto &[id, name] : names) {
-    const QString display = QString::fromStdString(name);
-    keyed.push_back({display.toLower(), {QString::fromStdString(id), display}});
-  }
-  // QString compares UTF-16 code units, a prefix first.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
-
-  std::vector<TenantName> result;
-  result.reserve(keyed.size());
-  for (Keyed &entry : keyed) {
-    result.push_back(std::move(entry.tenant));
-  }
-  return result;
-}
-
-QMap<QString, QMap<DeskStore::TicketState, int>> DeskStore::groupCounts() const {
-  // Counted under the wire's group id first; the few distinct groups become texts at the end.
-  constexpr int knownStates = morvel::care::v1::TicketState_MAX + 1;
-  struct Counts {
-    std::array<int, knownStates> known{};
-    std::map<int, int> other;
-  };
-  std::unordered_map<std::string, Counts> counts;
-  for (const TicketPtr &ticket : tickets_.values()) {
-    Counts &group = counts[ticket->group()];
-    const int state = ticket->state();
-    if (state >= 0 && state < knownStates) {
-      ++group.known[static_cast<size_t>(state)];
-    } else {
-      ++group.other[state];
-    }
-  }
-
-  QMap<QString, QMap<TicketState, int>> result;
-  for (const auto &[group, perState] : counts) {
-    QMap<TicketState, int> &target = result[QString::fromStdString(group)];
-    for (int state = 0; state < knownStates; ++state) {
-      if (perState.known[static_cast<size_t>(state)] > 0) {
-        target.insert(static_cast<TicketState>(state), perState.known[static_cast<size_t>(state)]);
-      }
-    }
-    for (const auto &[state, count] : perState.other) {
-      target.insert(static_cast<TicketState>(state), count);
-    }
-  }
-  return result;
-}
-
-int DeskStore::newCount() const {
-  return static_cast<int>(
-      std::count_if(tickets_.values().begin(), tickets_.values().end(),
-                    [](const TicketPtr &t) { return t->state() == morvel::care::v1::TICKET_STATE_NEW; }));
 }
 
 QCoro::Task<> DeskStore::reload() {
@@ -199,6 +103,7 @@ QCoro::Task<> DeskStore::reload() {
     replaceTickets(response);
     loaded_ = true;
     serverMatches_.clear();
+    ++listRevision_;
     loadError_.reset();
     noRole_ = false;
   }
@@ -233,13 +138,29 @@ void DeskStore::replaceTickets(const DeskListTicketsResponse &response) {
       }
     }
   }
+  recountTally();
+}
+
+void DeskStore::recountTally() {
+  tally_.clear();
+  const std::vector<TicketPtr> &loaded = tickets_.values();
+  for (size_t place = 0; place < loaded.size(); ++place) {
+    tally_.add(*loaded[place], place);
+  }
+}
+
+void DeskStore::clearServerMatches() {
+  if (!serverMatches_.isEmpty()) {
+    serverMatches_.clear();
+    ++listRevision_;
+  }
 }
 
 QCoro::Task<> DeskStore::queryServer() {
   QPointer<DeskStore> self(this);
   const std::shared_ptr<DeskApi> api = api_;
   const int generation = ++queryGeneration_;
-  serverMatches_.clear();
+  clearServerMatches();
   // The query still on its way answers filters that are gone: ending it spares the server its
   // work and the wire its answer.
   if (const std::shared_ptr<CallCancel> superseded = std::exchange(queryCancel_, nullptr)) {
@@ -285,6 +206,7 @@ QCoro::Task<> DeskStore::queryServer() {
       serverMatches_.put(std::make_shared<const Ticket>(std::move(ticket)));
     }
   }
+  ++listRevision_;
   notify();
 }
 
@@ -297,7 +219,7 @@ void DeskStore::applyTicket(const Ticket &ticket) {
     return;
   }
   const auto pushed = std::make_shared<const Ticket>(ticket);
-  if (tickets_.put(pushed)) {
+  if (storeTicket(pushed)) {
     ++total_;
   }
   if (reloadInFlight_) {
@@ -332,7 +254,7 @@ QCoro::Task<> DeskStore::refreshDetail(QString id) {
     // A push or a change result may have brought a newer version while the fetch was on its way.
     const TicketPtr stored = tickets_.find(ticket->id());
     if (!stored || stored->version() <= ticket->version()) {
-      tickets_.put(withoutEvents(*ticket));
+      storeTicket(withoutEvents(*ticket));
     }
     if (!detail_ || detail_->version() <= ticket->version()) {
       detail_ = std::move(ticket);
@@ -369,6 +291,7 @@ void DeskStore::setFilters(const Filters &filters) {
   if (filters.text) {
     text_ = *filters.text;
   }
+  ++listRevision_;
   const QPointer<DeskStore> self(this);
   notify();
   if (self) {
@@ -381,6 +304,7 @@ void DeskStore::showGroup(const QString &groupId, StateFilter filter) {
   state_ = filter;
   tenant_.clear();
   text_.clear();
+  ++listRevision_;
   const QPointer<DeskStore> self(this);
   notify();
   if (self) {
@@ -402,23 +326,7 @@ QString DeskStore::groupName(const QString &id) const {
 }
 
 int DeskStore::sameFaultNetworks(const Ticket &ticket) const {
-  if (ticket.incidentkey().empty()) {
-    return 1;
-  }
-  if (!incidentNetworks_) {
-    std::unordered_map<std::string, std::unordered_set<std::string>> tenants;
-    for (const TicketPtr &loaded : tickets_.values()) {
-      if (!loaded->incidentkey().empty()) {
-        tenants[loaded->incidentkey()].insert(loaded->tenantid());
-      }
-    }
-    incidentNetworks_.emplace();
-    for (const auto &[key, networks] : tenants) {
-      (*incidentNetworks_)[key] = static_cast<int>(networks.size());
-    }
-  }
-  const auto found = incidentNetworks_->find(ticket.incidentkey());
-  return found == incidentNetworks_->end() ? 0 : found->second;
+  return ticket.incidentkey().empty() ? 1 : tally_.incidentNetworks(ticket.incidentkey());
 }
 
 QCoro::Task<ActionOutcome> DeskStore::route(QString group, QString person, QString note) {
@@ -508,7 +416,7 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
       detail_ = *result;
       detailError_.reset();
     }
-    tickets_.put(withoutEvents(*result));
+    storeTicket(withoutEvents(*result));
     notify();
     co_return ActionOutcome{true, std::nullopt, false};
   }
@@ -533,8 +441,24 @@ TicketPtr DeskStore::withoutEvents(const Ticket &ticket) {
   return copy;
 }
 
+bool DeskStore::storeTicket(TicketPtr ticket) {
+  const std::string &id = ticket->id();
+  TicketPtr before = tickets_.find(id);
+  if (before) {
+    tally_.remove(*before, tickets_.placeOf(id));
+  }
+  const bool inserted = tickets_.put(ticket);
+  tally_.add(*ticket, tickets_.placeOf(id));
+  if (!before) {
+    before = serverMatches_.find(id);
+  }
+  if (!disposed_) {
+    Q_EMIT ticketStored(before, ticket);
+  }
+  return inserted;
+}
+
 void DeskStore::notify() {
-  incidentNetworks_.reset();
   if (!disposed_) {
     Q_EMIT changed();
   }

@@ -3,8 +3,10 @@
 #include "desk/api/api_error.h"
 #include "desk/api/desk_api.h"
 #include "desk/state/action_outcome.h"
+#include "desk/state/inbox_filter.h"
 #include "desk/state/state_filter.h"
 #include "desk/state/ticket_map.h"
+#include "desk/state/ticket_tally.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -20,15 +22,6 @@
 
 namespace norvale {
 
-// A network in the inbox's network filter.
-struct TenantName {
-  QString id;
-  // The tenant's name, or its id when the tickets carry no name.
-  QString name;
-
-  bool operator==(const TenantName &) const = default;
-};
-
 // The one in-memory model of the desk for a signed-in session: groups, loaded tickets, inbox filters,
 // the selected ticket with its detail, and the flags the screens show. Every change is announced
 // synchronously with changed(); nothing is announced after dispose().
@@ -36,6 +29,13 @@ struct TenantName {
 // Replies can arrive late and in any order. Three generation counters (reload, filter query, detail
 // fetch) let only the newest request of each kind apply its reply, and `disposed` stops all of them
 // once the session has ended.
+//
+// The counts of the loaded tickets (groups, new tickets, networks, shared incidents) are kept in a
+// tally that follows every stored ticket, so asking for them costs nothing however many tickets are
+// loaded. Views that keep their own copy of the inbox list follow it cheaply: every ticket stored
+// is announced with ticketStored() before changed(), and listRevision() grows on every other change
+// of what visible() returns (a reload, filters, the service's matches), after which the list has to
+// be read again.
 class DeskStore : public QObject {
   Q_OBJECT
 
@@ -79,15 +79,20 @@ public:
   int detailGeneration() const { return detailGeneration_; }
   bool disposed() const { return disposed_; }
 
-  // Computed afresh on every call; nothing is cached or indexed.
   std::vector<TicketPtr> all() const;
-  // The inbox: loaded tickets and server matches that pass the filters, in inbox order.
+  // The inbox: loaded tickets and server matches that pass the filters, in inbox order (InboxPlace).
   std::vector<TicketPtr> visible() const;
+  // The inbox's filters as they are now.
+  InboxFilter inboxFilter() const;
+  // Grows whenever visible() changes other than by a ticket announced with ticketStored().
+  quint64 listRevision() const { return listRevision_; }
   // Networks of the loaded tickets, sorted by lower-cased name.
-  std::vector<TenantName> tenants() const;
+  const std::vector<TenantName> &tenants() const { return tally_.tenants(); }
+  // Grows whenever tenants() changes.
+  quint64 tenantsRevision() const { return tally_.tenantsRevision(); }
   // Loaded tickets counted by group id (empty for not routed) and state.
-  QMap<QString, QMap<TicketState, int>> groupCounts() const;
-  int newCount() const;
+  const QMap<QString, QMap<TicketState, int>> &groupCounts() const { return tally_.groupCounts(); }
+  int newCount() const { return tally_.newCount(); }
 
   // Loads groups, then the first page of tickets. Never fails: a failure lands in loadError.
   QCoro::Task<> reload();
@@ -110,8 +115,7 @@ public:
   void showGroup(const QString &groupId, StateFilter filter);
 
   QString groupName(const QString &id) const;
-  // How many networks share the ticket's incident, counted over the loaded tickets (counted once
-  // per change of the store, as every row of the inbox asks).
+  // How many networks share the ticket's incident, counted over the loaded tickets.
   int sameFaultNetworks(const Ticket &ticket) const;
 
   // The changes of the selected ticket. Never fail: a refusal is an outcome with a message.
@@ -124,6 +128,9 @@ public:
 
 Q_SIGNALS:
   void changed();
+  // A ticket was stored in tickets(): `before` is the version visible() read until now (the loaded
+  // one, else the service's match, else null), `after` the new one. Followed by changed().
+  void ticketStored(const TicketPtr &before, const TicketPtr &after);
 
 private:
   // Starts the service call of one change for the ticket in the detail.
@@ -135,6 +142,11 @@ private:
   void replaceTickets(const morvel::care::v1::DeskListTicketsResponse &response);
   static bool isTransportFailure(int code);
   static TicketPtr withoutEvents(const Ticket &ticket);
+  // Puts a ticket into tickets(), keeping the tally and telling ticketStored(); true when it was not
+  // loaded before.
+  bool storeTicket(TicketPtr ticket);
+  void recountTally();
+  void clearServerMatches();
   void notify();
   bool isSelected(const std::string &id) const;
 
@@ -165,8 +177,8 @@ private:
   int loadGeneration_ = 0;
   int detailGeneration_ = 0;
   bool disposed_ = false;
-  // Networks per incident key over the loaded tickets; made on first use after a change.
-  mutable std::optional<std::unordered_map<std::string, int>> incidentNetworks_;
+  TicketTally tally_;
+  quint64 listRevision_ = 0;
 };
 
 } // namespace norvale

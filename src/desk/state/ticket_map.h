@@ -22,6 +22,8 @@ public:
   bool contains(const std::string &id) const { return index_.find(id) != index_.end(); }
   // The ticket with this id, or null.
   TicketPtr find(const std::string &id) const;
+  // The ticket's place in the iteration order; the id must be there.
+  size_t placeOf(const std::string &id) const { return index_.at(id); }
   // Stores the ticket under its id; true when the id was not there before.
   bool put(TicketPtr ticket);
   void clear();

@@ -5,6 +5,7 @@
 
 #include "event_loop.h"
 #include "fake_desk_api.h"
+#include "kit/morvel_frame_pacer.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@ namespace norvale::test {
 // A DeskStore over the fake desk API, with the steps the screen tests take: load a desk, open a
 // ticket, answer the calls the screens cause.
 struct DeskFixture {
+  // The screens refresh on the next turn of the event loop after each change: a test drains the
+  // events and reads what a person would see, without waiting for a frame.
+  DeskFixture() { MorvelFramePacer::setFrame(Clock::Duration::zero()); }
+
   std::shared_ptr<FakeDeskApi> api = std::make_shared<FakeDeskApi>();
   std::unique_ptr<DeskStore> store = std::make_unique<DeskStore>(api);
 

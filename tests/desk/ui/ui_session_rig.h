@@ -11,6 +11,7 @@
 #include "fake_clock.h"
 #include "fake_desk_api.h"
 #include "identity/identity_sign_in.h"
+#include "kit/morvel_frame_pacer.h"
 #include "rpc/grpc_error.h"
 #include "session_fake_secure_store.h"
 #include "task_helpers.h"
@@ -133,7 +134,9 @@ struct SessionRig {
   std::shared_ptr<FakeSecureStore> keychain = std::make_shared<FakeSecureStore>();
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
-  SessionRig() = default;
+  // The screens refresh on the next turn of the event loop after each change, so that settle()
+  // shows what a person would see without waiting for a frame.
+  SessionRig() { MorvelFramePacer::setFrame(Clock::Duration::zero()); }
   SessionRig(const SessionRig &) = delete;
   SessionRig &operator=(const SessionRig &) = delete;
   // The app goes before its rig: what it left waiting on the desk ends as a closed channel ends it.

@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace norvale {
 
 using namespace morvel::care::v1;
@@ -64,7 +66,8 @@ QString keyName(StateFilter filter) {
 } // namespace
 
 GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QWidget *parent)
-    : QWidget(parent), store_(store), openInbox_(std::move(openInbox)) {
+    : QWidget(parent), store_(store), openInbox_(std::move(openInbox)),
+      pacer_(Clock::system(), [this] { refresh(); }) {
   setObjectName(QStringLiteral("groups"));
   useMorvelContentBackground(this);
   auto *outer = new QVBoxLayout(this);
@@ -122,7 +125,7 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   scroll->setWidget(page);
   morvelPrepareScrollArea(scroll);
 
-  connect(store, &DeskStore::changed, this, &GroupsScreen::refresh);
+  connect(store, &DeskStore::changed, this, [this] { pacer_.request(); });
   refresh();
 }
 
@@ -136,7 +139,13 @@ QStringList GroupsScreen::rowIds(const DeskStore &store) {
       ids << id;
     }
   }
-  // groups that the group list lacks, in the order the loaded tickets name them
+  // groups that the group list lacks, in the order the loaded tickets name them; the counts tell
+  // whether there are any, so the loaded tickets are walked only then
+  const auto &counts = store.groupCounts();
+  const bool unlisted = std::any_of(counts.keyBegin(), counts.keyEnd(),
+                                    [&listed](const QString &id) { return !listed.contains(id); });
+  if (!unlisted)
+    return ids;
   for (const TicketPtr &ticket : store.tickets().values()) {
     if (ticket->group().empty())
       continue;
@@ -181,7 +190,7 @@ GroupsScreen::Row &GroupsScreen::rowAt(int index) {
 void GroupsScreen::refresh() {
   if (!store_ || store_->disposed())
     return;
-  const auto counts = store_->groupCounts();
+  const auto &counts = store_->groupCounts();
   const QStringList ids = rowIds(*store_);
   const QList<StateFilter> filters = StateFilter::values();
   for (int i = 0; i < ids.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/morvel_frame_pacer.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -27,7 +29,7 @@ public:
   // `openInbox` runs after a count has set the inbox's filters, to show the inbox.
   GroupsScreen(DeskStore *store, std::function<void()> openInbox, QWidget *parent = nullptr);
 
-  // Reads the store again; runs on every change of the store.
+  // Reads the store again; runs (paced to the frame) after every change of the store.
   void refresh();
 
   // The group ids of the rows, in order ("" for the tickets not routed).
@@ -49,6 +51,7 @@ private:
   QVBoxLayout *rowsColumn_;
   QList<Row> rows_;
   MorvelEmpty *loading_;
+  MorvelFramePacer pacer_;
 };
 
 } // namespace norvale

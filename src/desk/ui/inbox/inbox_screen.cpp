@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace norvale {
 
 using namespace morvel::care::v1;
@@ -69,7 +71,8 @@ template <typename Badge, typename Value> qreal badgeColumnWidth(int first, int 
 InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *commands,
                          std::shared_ptr<Clock> clock, QWidget *parent)
     : QWidget(parent), store_(store), userCanChange_(userCanChange), commands_(commands),
-      clock_(std::move(clock)), wallClock_([] { return QDateTime::currentDateTimeUtc(); }) {
+      clock_(std::move(clock)), wallClock_([] { return QDateTime::currentDateTimeUtc(); }),
+      pacer_(clock_, [this] { refresh(); }) {
   setObjectName(QStringLiteral("inbox"));
   useMorvelContentBackground(this);
   root_ = new QVBoxLayout(this);
@@ -132,7 +135,16 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *comm
 
   setTabOrder(search_, table_);
 
-  connect(store, &DeskStore::changed, this, &InboxScreen::refresh);
+  connect(store, &DeskStore::ticketStored, this,
+          [this](const TicketPtr &before, const TicketPtr &after) { stored_.emplace_back(before, after); });
+  connect(store, &DeskStore::changed, this, [this] {
+    // What the person asked for (filters, a search's answer, a ticket opened) shows on the next turn;
+    // pushed tickets wait for the frame, however many arrive in it.
+    if (store_->listRevision() != rowsRevision_ || store_->selectedId() != shownSelection_)
+      pacer_.requestNow();
+    else
+      pacer_.request();
+  });
   refresh();
   scheduleAgeRefresh();
   if (commands_)
@@ -274,6 +286,7 @@ QString InboxScreen::groupText(const std::string &groupId) const {
 
 void InboxScreen::setWallClock(WallClock wallClock) {
   wallClock_ = std::move(wallClock);
+  cellsStale_ = true;
   refresh();
 }
 
@@ -296,26 +309,29 @@ void InboxScreen::refreshFilters() {
     states.emplace_back(filter, filter.label());
   stateFilter_->set(std::move(states), store_->state());
 
-  // The networks are a walk and a sort of every loaded ticket. Tickets are never changed in place, so
-  // while the store holds the very same tickets as at the last walk, the options are still right; a
-  // keystroke does not change them.
-  if (store_->tickets().values() != tenantsFrom_) {
-    tenantsFrom_ = store_->tickets().values();
+  // The options are made again only when the networks or the groups changed; a keystroke or a pushed
+  // ticket of a known network leaves them as they are.
+  if (tenantsRevision_ != store_->tenantsRevision()) {
+    tenantsRevision_ = store_->tenantsRevision();
     MorvelSelect<QString>::Options tenants{{QString(), inbox_texts::allNetworks()}};
     for (const TenantName &tenant : store_->tenants())
       tenants.emplace_back(tenant.id, oneLineText(tenant.name));
     tenantFilter_->set(std::move(tenants), store_->tenant());
-  } else {
+  } else if (tenantFilter_->value() != store_->tenant()) {
     tenantFilter_->setValue(store_->tenant());
   }
 
-  MorvelSelect<QString>::Options groups{{QString(), inbox_texts::allGroups()},
-                                        {DeskStore::kNotRouted, desk_texts::notRouted()}};
-  for (const auto &group : store_->groups()) {
-    const QString id = QString::fromStdString(group.id());
-    groups.emplace_back(id, group.name().empty() ? oneLineText(group.id()) : oneLineText(group.name()));
+  // Groups change with a reload, which also makes the list anew.
+  if (groupsRevision_ != store_->listRevision()) {
+    groupsRevision_ = store_->listRevision();
+    MorvelSelect<QString>::Options groups{{QString(), inbox_texts::allGroups()},
+                                          {DeskStore::kNotRouted, desk_texts::notRouted()}};
+    for (const auto &group : store_->groups()) {
+      const QString id = QString::fromStdString(group.id());
+      groups.emplace_back(id, group.name().empty() ? oneLineText(group.id()) : oneLineText(group.name()));
+    }
+    groupFilter_->set(std::move(groups), store_->groupId());
   }
-  groupFilter_->set(std::move(groups), store_->groupId());
 
   // the group overview clears the search through the store; the field follows
   if (search_->text() != store_->text()) {
@@ -334,13 +350,51 @@ void InboxScreen::refreshList() {
   }
 
   if (store_->loaded()) {
-    table_->setRows(store_->visible());
+    if (rows_ && rowsRevision_ == store_->listRevision()) {
+      followStoredTickets();
+    } else {
+      rows_.emplace(store_->visible(), store_->inboxFilter());
+      rowsRevision_ = store_->listRevision();
+      stored_.clear();
+      cellsStale_ = false;
+      table_->setRows(rows_->rows());
+    }
     const auto &selected = store_->selectedId();
+    shownSelection_ = selected;
     table_->setSelected(selected ? QSet<QString>{*selected} : QSet<QString>{});
     list_->setCurrentWidget(table_);
   } else {
     list_->setCurrentWidget(store_->loadError() ? notLoaded_ : loading_);
   }
+}
+
+void InboxScreen::restyleRows() {
+  cellsStale_ = true;
+  pacer_.request();
+}
+
+void InboxScreen::followStoredTickets() {
+  QSet<QString> changed;
+  std::unordered_set<std::string> incidents;
+  for (const auto &[before, after] : std::exchange(stored_, {})) {
+    if (rows_->apply(before, after))
+      changed.insert(QString::fromStdString(after->id()));
+    // the other tickets of both incidents count their networks anew
+    if (before && !before->incidentkey().empty())
+      incidents.insert(before->incidentkey());
+    if (!after->incidentkey().empty())
+      incidents.insert(after->incidentkey());
+  }
+  if (!incidents.empty()) {
+    for (const TicketPtr &row : rows_->rows()) {
+      if (!row->incidentkey().empty() && incidents.count(row->incidentkey()))
+        changed.insert(QString::fromStdString(row->id()));
+    }
+  }
+  if (std::exchange(cellsStale_, false))
+    table_->setRows(rows_->rows());
+  else if (!changed.isEmpty())
+    table_->setRows(rows_->rows(), changed);
 }
 
 void InboxScreen::placeDetail() {
@@ -377,6 +431,7 @@ void InboxScreen::placeDetail() {
 
 void InboxScreen::scheduleAgeRefresh() {
   ageTimer_ = clock_->startTimer(kAgeRefresh, [this] {
+    cellsStale_ = true;
     refresh();
     scheduleAgeRefresh();
   });
@@ -391,8 +446,10 @@ void InboxScreen::setDesktop(DesktopPresence *desktop) {
   if (desktop_) {
     const auto followMarks = [this] {
       if (desktop_ && desktop_->marks()) {
-        connect(desktop_->marks(), &UnreadMarks::changed, this, &InboxScreen::refresh, Qt::UniqueConnection);
+        connect(desktop_->marks(), &UnreadMarks::changed, this, &InboxScreen::restyleRows,
+                Qt::UniqueConnection);
       }
+      cellsStale_ = true;
       refresh();
     };
     connect(desktop_, &DesktopPresence::marksReplaced, this, followMarks);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "desk/state/inbox_rows.h"
 #include "desk/state/ticket_map.h"
 #include "desk/ui/ticket/ticket_detail.h"
+#include "kit/morvel_frame_pacer.h"
 #include "kit/morvel_split_pane.h"
 #include "kit/morvel_table.h"
 #include "platform/clock.h"
@@ -13,6 +15,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -31,8 +36,14 @@ template <typename V> class MorvelSegmented;
 template <typename V> class MorvelSelect;
 
 // The desk's working view: the filter bar, the count line, the tickets in inbox order and, while a
-// ticket is selected, its detail beside the list. Everything shown is read from the store on each of
-// its changes; everything the user does here is a filter change or a selection in the store.
+// ticket is selected, its detail beside the list. Everything shown is read from the store, at most
+// once a frame however fast it changes; everything the user does here is a filter change or a
+// selection in the store.
+//
+// The list follows the store by what changed: tickets stored since the last refresh move to their
+// place in the inbox order (InboxRows) and only the rows in view that show them, or that share an
+// incident with them, are built again. A change of filters, a reload or the service's matches make
+// the list anew from the store.
 //
 // Keyboard: Tab moves through the filters, the search field and the table; Down in the search field
 // goes to the table (onto the first ticket when none is current); the table's arrows select, and the
@@ -52,7 +63,7 @@ public:
               std::shared_ptr<Clock> clock = Clock::system(), QWidget *parent = nullptr);
   ~InboxScreen() override;
 
-  // Reads the store again; runs on every change of the store.
+  // Reads the store again; runs (paced to the frame) after every change of the store.
   void refresh();
   // Puts the keyboard focus into the search field (the find command).
   void focusSearch();
@@ -63,6 +74,9 @@ public:
   // Lays the columns out as wide as the user last dragged them in `preferences`, and keeps each new
   // drag there (null: the widths last as long as this screen). setDesktop() gives the desktop's.
   void setPreferences(DeskPreferences *preferences);
+
+  // A refresh is waiting for its turn or its frame.
+  bool refreshPending() const { return pacer_.pending(); }
 
   MorvelSearchField *searchField() const { return search_; }
   TicketTable *table() const { return table_; }
@@ -78,6 +92,10 @@ private:
   QList<MorvelColumn<TicketPtr>> columns();
   void refreshFilters();
   void refreshList();
+  // Brings the rows up to date with the tickets stored since the last refresh.
+  void followStoredTickets();
+  // Builds the rows in view again at the next frame, for what they show beyond their tickets.
+  void restyleRows();
   void placeDetail();
   void scheduleAgeRefresh();
   void keepDetailWidth();
@@ -94,8 +112,19 @@ private:
   WallClock wallClock_;
   // The one "now" of the ages of every row of a refresh.
   QDateTime now_;
-  // The loaded tickets the network filter's options were made from.
-  std::vector<TicketPtr> tenantsFrom_;
+  MorvelFramePacer pacer_;
+  // The list as the table shows it, and the store's list revision it was made at.
+  std::optional<InboxRows> rows_;
+  quint64 rowsRevision_ = 0;
+  // Tickets stored since the last refresh: the version listed before and the new one.
+  std::vector<std::pair<TicketPtr, TicketPtr>> stored_;
+  // The selection the table and the detail show.
+  std::optional<QString> shownSelection_;
+  // Every row in view is built again at the next refresh (the ages, the marks).
+  bool cellsStale_ = false;
+  // The store's revisions the network and group filters' options were made at.
+  std::optional<quint64> tenantsRevision_;
+  std::optional<quint64> groupsRevision_;
   // Set while the search field is being brought in line with the store, which is no user edit.
   bool syncingSearch_ = false;
 

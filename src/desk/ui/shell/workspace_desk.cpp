@@ -43,7 +43,7 @@ QWidget *makeTitle(QWidget *parent) {
 
 WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget *parent)
     : QWidget(parent), context_(context), workspace_(workspace), store_(workspace->store()),
-      watcher_(workspace->watcher()) {
+      watcher_(workspace->watcher()), pacer_(Clock::system(), [this] { refresh(); }) {
   setObjectName(QStringLiteral("shell-body"));
   pages_ = new QStackedLayout(this);
 
@@ -73,7 +73,7 @@ WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget 
   sectionScreen_ = makeSectionScreen(shownSection_);
   content_->addWidget(sectionScreen_, 1);
 
-  connect(store_, &DeskStore::changed, this, &WorkspaceDesk::refresh);
+  connect(store_, &DeskStore::changed, this, [this] { pacer_.request(); });
   connect(context_.navigation, &Navigation::changed, this, &WorkspaceDesk::refresh);
   connect(watcher_, &WatchController::pausedChanged, this, &WorkspaceDesk::refreshPaused);
   refresh();

@@ -2,6 +2,7 @@
 
 #include "desk/state/navigation.h"
 #include "desk/ui/desk_context.h"
+#include "kit/morvel_frame_pacer.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,8 @@ private:
   QPointer<QWidget> sectionScreen_;
   NoRoleScreen *noRole_ = nullptr;
   bool loadedReported_ = false;
+  // The store's changes reach the desk at most once a frame; a change of section at once.
+  MorvelFramePacer pacer_;
 };
 
 } // namespace norvale

@@ -19,15 +19,19 @@
 #include "kit/morvel_split_pane.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
+#include "platform/outside_text.h"
 #include "widget_lookup.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 using namespace norvale;
 using namespace morvel::care::v1;
@@ -149,6 +153,7 @@ private Q_SLOTS:
     QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
     // it counts loaded tickets, not the rows listed
     desk->store->setFilters({.text = QStringLiteral("nothing like it")});
+    drainEvents();
     QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
 
     desk->load({ticket("A1", TICKET_STATE_NEW, "Harbor", 60)});
@@ -178,11 +183,13 @@ private Q_SLOTS:
 
     // a network first seen in a push joins the options
     desk->store->applyTicket(ticket("T5", TICKET_STATE_NEW, "Brightwave", 1));
+    drainEvents();
     QCOMPARE(labels(find<MorvelSelectBase>("tenant-filter")),
              (QStringList{"All networks", "Brightwave", "cobalt", "Harbor", "valemesh"}));
 
     // choosing a network filters the list
     find<MorvelSelectBase>("tenant-filter")->menuItems()[4].onChosen();
+    drainEvents();
     QCOMPARE(desk->store->tenant(), QStringLiteral("net-valemesh"));
     QCOMPARE(rowKeys(), (QStringList{"T1", "T3"}));
   }
@@ -229,6 +236,7 @@ private Q_SLOTS:
     desk->store->setFilters({.state = StateFilter::all});
     Ticket unrouted = ticket("U5", TICKET_STATE_NEW, "Harbor", 0);
     desk->store->applyTicket(unrouted);
+    drainEvents();
     QCOMPARE(cellText("U5", 6), QString());
   }
 
@@ -311,6 +319,7 @@ private Q_SLOTS:
     QCOMPARE(rowKeys(), QStringList{"N1"});
     auto *states = find<MorvelSegmentedBase>("state-filter");
     QTest::mouseClick(states, Qt::LeftButton, {}, states->segmentRect(4).center().toPoint());
+    drainEvents();
     QCOMPARE(desk->store->state(), StateFilter::all);
     QCOMPARE(states->currentIndex(), 4);
     QCOMPARE(rowKeys(), (QStringList{"N1", "X2", "R3"}));
@@ -324,6 +333,7 @@ private Q_SLOTS:
     QCOMPARE(desk->store->text(), QStringLiteral("N"));
 
     desk->store->showGroup(QStringLiteral("g1"), StateFilter::waiting);
+    drainEvents();
     QCOMPARE(find<MorvelSegmentedBase>("state-filter")->currentIndex(), 1);
     QCOMPARE(find<MorvelSelectBase>("group-filter")->shownText(), QStringLiteral("Field team"));
     QCOMPARE(find<MorvelSelectBase>("tenant-filter")->shownText(), QStringLiteral("All networks"));
@@ -332,6 +342,7 @@ private Q_SLOTS:
 
     // a group that the group list lacks: the placeholder, while the filter still applies
     desk->store->showGroup(QStringLiteral("g9"), StateFilter::all);
+    drainEvents();
     QCOMPARE(find<MorvelSelectBase>("group-filter")->shownText(), QStringLiteral("Choose"));
     QCOMPARE(find<MorvelSelectBase>("group-filter")->currentIndex(), -1);
     QCOMPARE(rowKeys(), QStringList());
@@ -342,12 +353,14 @@ private Q_SLOTS:
     makeInbox();
     QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "A3", "P4"}));
     QTest::keyClicks(inbox->searchField()->lineEdit(), "harb");
+    drainEvents();
     QCOMPARE(desk->store->text(), QStringLiteral("harb"));
     QCOMPARE(rowKeys(), (QStringList{"N1", "A3"}));
     QTest::keyClick(inbox->searchField()->lineEdit(), Qt::Key_Backspace);
     QCOMPARE(desk->store->text(), QStringLiteral("har"));
 
     QTest::mouseClick(inbox->searchField()->clearButton(), Qt::LeftButton);
+    drainEvents();
     QCOMPARE(desk->store->text(), QString());
     QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "A3", "P4"}));
   }
@@ -357,6 +370,7 @@ private Q_SLOTS:
     makeInbox();
     QVERIFY(!inbox->splitPane());
     clickRow("A3");
+    drainEvents();
     QCOMPARE(desk->store->selectedId(), std::optional<QString>("A3"));
     QVERIFY(inbox->splitPane());
     QCOMPARE(inbox->splitPane()->rememberedWidth(), 480.0);
@@ -366,6 +380,7 @@ private Q_SLOTS:
 
     // the selection survives a filter that hides the ticket
     QTest::keyClicks(inbox->searchField()->lineEdit(), "valemesh");
+    drainEvents();
     QCOMPARE(rowKeys(), QStringList{"N2"});
     QVERIFY(inbox->detail());
     QCOMPARE(desk->store->detail()->id(), "A3");
@@ -384,6 +399,7 @@ private Q_SLOTS:
     inbox->focusSearch();
     QVERIFY(inbox->searchField()->lineEdit()->hasFocus());
     QTest::keyClicks(inbox->searchField()->lineEdit(), "harb");
+    drainEvents();
     QCOMPARE(rowKeys(), (QStringList{"N1", "A3"}));
 
     // Down leaves the search field onto the first ticket, and the detail opens beside the list
@@ -443,6 +459,7 @@ private Q_SLOTS:
     p4.mutable_updatedat()->set_seconds(kNow.toSecsSinceEpoch());
     p4.set_subject("Amplifier replaced, waiting for the tenant");
     desk->store->applyTicket(p4);
+    drainEvents();
     QCOMPARE(rowKeys(), (QStringList{"N1", "N2", "P4", "A3"}));
     QCOMPARE(inbox->table()->selected(), QSet<QString>{"P4"});
     desk->answerDetail(p4);
@@ -491,6 +508,75 @@ private Q_SLOTS:
     QCOMPARE(qobject_cast<SubjectCell *>(cell("T1", 3))->subject(),
              QString::fromUtf8("<b>x</b>\xe2\x90\x80gnp.exe"));
     QCOMPARE(cellText("T1", 1), QString::fromUtf8("Harbor\xe2\x90\x9b[2J"));
+  }
+
+  // A megabyte of subject or network name is cut before it is laid out: the cell holds a line's
+  // worth and the rest of the list is not slowed by it.
+  void aLongTextIsCutBeforeItIsLaidOut() {
+    Ticket huge = ticket("T1", TICKET_STATE_NEW, std::string(1 << 20, 'n'), 1);
+    huge.set_subject(std::string(1 << 20, 's'));
+    desk->load({huge});
+    makeInbox();
+    const QString subject = qobject_cast<SubjectCell *>(cell("T1", 3))->subject();
+    QCOMPARE(subject.size(), kOneLineMaxCharacters);
+    QVERIFY(subject.endsWith(QChar(0x2026)));
+    QCOMPARE(cellText("T1", 1).size(), kOneLineMaxCharacters);
+  }
+
+  // The list follows pushes row by row instead of being made anew; after every burst it must show
+  // exactly what an inbox made from scratch over the same store shows: the same rows in the same
+  // order, and every cell (in view or read out of view) the same.
+  void followingPushesShowsWhatARebuildShows() {
+    QRandomGenerator random(29);
+    std::vector<Ticket> tickets;
+    const auto randomTicket = [&random](const std::string &id, long long version) {
+      static const std::vector<TicketState> states{TICKET_STATE_NEW, TICKET_STATE_ACKNOWLEDGED,
+                                                   TICKET_STATE_IN_PROGRESS, TICKET_STATE_RESOLVED};
+      static const std::vector<std::string> tenants{"Harbor", "Cobalt", "valemesh", "Lakeside"};
+      static const std::vector<std::string> incidents{"", "", "INC-1", "INC-2"};
+      Ticket t =
+          ticket(id, states[random.bounded(int(states.size()))], tenants[random.bounded(int(tenants.size()))],
+                 random.bounded(30) * 60, random.bounded(2) ? "g1" : "");
+      t.set_version(version);
+      t.set_incidentkey(incidents[random.bounded(int(incidents.size()))]);
+      return t;
+    };
+    std::map<std::string, long long> versions;
+    for (int i = 0; i < 30; ++i) {
+      const std::string id = "T" + std::to_string(100 + i);
+      tickets.push_back(randomTicket(id, versions[id] = 1));
+    }
+    desk->load(tickets, {makeGroup("g1", "Field team")});
+    makeInbox();
+
+    const auto cellsOf = [](MorvelTableBase *table) {
+      QStringList cells;
+      for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnSpecs().size(); ++column)
+          cells << table->keyAt(row) + ":" + table->cellText(row, column);
+      }
+      return cells;
+    };
+    for (int burst = 0; burst < 40; ++burst) {
+      const int pushes = 1 + random.bounded(8);
+      for (int i = 0; i < pushes; ++i) {
+        const std::string id = "T" + std::to_string(100 + random.bounded(45));
+        desk->store->applyTicket(randomTicket(id, ++versions[id]));
+      }
+      if (burst % 10 == 9)
+        desk->store->setFilters({.state = burst % 20 == 9 ? StateFilter::all : StateFilter::open});
+      drainEvents();
+
+      InboxScreen rebuilt(desk->store.get(), true);
+      rebuilt.setWallClock([] { return kNow; });
+      rebuilt.resize(inbox->size());
+      QCOMPARE(cellsOf(inbox->table()), cellsOf(rebuilt.table()));
+      // the row widgets in view show their own rows
+      for (int row = 0; row < inbox->table()->rowCount(); ++row) {
+        if (MorvelTableRow *widget = inbox->table()->rowWidget(row))
+          QCOMPARE(widget->key(), inbox->table()->keyAt(row));
+      }
+    }
   }
 };
 

@@ -1,0 +1,203 @@
+// The desk in an outage: tickets pushed at a steady rate into the real DeskStore while the real
+// InboxScreen is on screen with a ticket open, as the live watch delivers them (each push a posted
+// event of its own). The desk is the demo desk of norvale-deskd (1 250 tickets); 70 % of the pushes
+// are new tickets of many networks on one fault, the rest changes of loaded tickets. Per rate it
+// reports, over a few seconds of storm:
+//   - cpu_per_push_ms: this (the UI) thread's CPU time per pushed ticket, everything included
+//     (the push, the refreshes, layout and painting);
+//   - busy_p99_ms / busy_max_ms: how long the UI thread was busy with one event at a time, the 99th
+//     percentile and the longest: while it is busy, nothing the person does is answered;
+//   - frames: how often the inbox was painted, and pushes: how many tickets were pushed.
+// A subject of 1 MB on one loaded ticket and on some pushed ones rides along, so that a long text
+// shows in these figures too.
+//
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./storm_bench [--benchmark_filter=storm/300]
+#include "demo_desk.h"
+#include "desk/state/desk_store.h"
+#include "desk/ui/inbox/inbox_screen.h"
+#include "event_loop.h"
+#include "fake_desk_api.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+using namespace norvale;
+using namespace morvel::care::v1;
+
+namespace {
+
+constexpr double kStormSeconds = 4;
+
+double threadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+// Times every event the UI thread handles from the outside in (nested ones are part of their
+// parent's time), and counts how often the inbox's window was painted.
+class TimedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  bool notify(QObject *receiver, QEvent *event) override {
+    if (event->type() == QEvent::UpdateRequest && receiver == watched)
+      ++paints;
+    if (depth_++ > 0) {
+      const bool handled = QApplication::notify(receiver, event);
+      --depth_;
+      return handled;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    if (recording)
+      busyMillis.push_back(double(timer.nsecsElapsed()) / 1e6);
+    return handled;
+  }
+
+  bool recording = false;
+  std::vector<double> busyMillis;
+  QObject *watched = nullptr;
+  int paints = 0;
+
+private:
+  int depth_ = 0;
+};
+
+TimedApplication *timedApp() {
+  return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
+std::string megabyteSubject() {
+  return std::string(1 << 20, 'x');
+}
+
+void storm(benchmark::State &state) {
+  const int rate = int(state.range(0));
+  const std::int64_t nowMicros = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000;
+  const deskd::DemoDesk demo = deskd::makeDemoDesk(nowMicros, 1250);
+  auto api = std::make_shared<test::FakeDeskApi>();
+  auto store = std::make_unique<DeskStore>(api);
+  store->reload();
+  api->pending("listGroups")->reply(demo.groups);
+  test::drainEvents();
+  DeskListTicketsResponse page;
+  for (const Ticket &ticket : demo.tickets)
+    *page.add_tickets() = ticket;
+  page.mutable_tickets(7)->set_subject(megabyteSubject());
+  page.set_total(int(demo.tickets.size()));
+  api->pending("listTickets")->reply(page);
+  test::drainEvents();
+
+  auto inbox = std::make_unique<InboxScreen>(store.get(), true);
+  inbox->resize(1280, 800);
+  inbox->show();
+  test::drainEvents();
+  // a ticket open beside the list, as while someone triages
+  store->select(QString::fromStdString(demo.tickets[3].id()));
+  api->pending("getTicket")->reply(demo.tickets[3]);
+  test::drainEvents();
+  timedApp()->watched = inbox.get();
+
+  std::vector<Ticket> changes(demo.tickets.begin(), demo.tickets.end());
+  int pushed = 0;
+  int nextId = 900000;
+  const auto push = [&] {
+    Ticket ticket;
+    if (pushed % 10 < 7) {
+      ticket = demo.tickets[std::size_t(pushed) % demo.tickets.size()];
+      ticket.set_id("T" + std::to_string(nextId++));
+      ticket.set_state(TICKET_STATE_NEW);
+      ticket.set_tenantid("net-outage-" + std::to_string(pushed % 400));
+      ticket.set_tenantname("Outage network " + std::to_string(pushed % 400));
+      ticket.set_incidentkey("outage-fiber-cut");
+      ticket.set_version(1);
+      ticket.mutable_openedat()->set_seconds(nowMicros / 1'000'000 + pushed / 1000);
+      if (pushed % 100 == 0)
+        ticket.set_subject(megabyteSubject());
+    } else {
+      Ticket &changed = changes[std::size_t(pushed * 7) % changes.size()];
+      changed.set_version(changed.version() + 1);
+      changed.set_state(changed.state() == TICKET_STATE_ACKNOWLEDGED ? TICKET_STATE_IN_PROGRESS
+                                                                     : TICKET_STATE_ACKNOWLEDGED);
+      changed.mutable_updatedat()->set_seconds(nowMicros / 1'000'000 + pushed / 1000);
+      ticket = changed;
+    }
+    ++pushed;
+    // the watch hands each event over as an event of its own
+    QMetaObject::invokeMethod(
+        store.get(), [s = store.get(), ticket = std::move(ticket)] { s->applyTicket(ticket); },
+        Qt::QueuedConnection);
+  };
+
+  for (auto _ : state) {
+    pushed = 0;
+    timedApp()->busyMillis.clear();
+    timedApp()->paints = 0;
+    timedApp()->recording = true;
+    const double cpuBefore = threadCpuMillis();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const int due = int(double(clock.nsecsElapsed()) / 1e9 * rate);
+      while (pushed < due)
+        push();
+    });
+    ticker.start(1);
+    while (clock.nsecsElapsed() < qint64(kStormSeconds * 1e9))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    ticker.stop();
+    test::drainEvents();
+    while (inbox->refreshPending())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    test::drainEvents();
+    const double cpu = threadCpuMillis() - cpuBefore;
+    timedApp()->recording = false;
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    state.counters["pushes"] = pushed;
+    state.counters["cpu_per_push_ms"] = cpu / std::max(1, pushed);
+    state.counters["busy_p99_ms"] = percentile(timedApp()->busyMillis, 0.99);
+    state.counters["busy_max_ms"] = percentile(timedApp()->busyMillis, 1.0);
+    state.counters["frames"] = timedApp()->paints;
+    state.counters["rows"] = inbox->table()->rowCount();
+  }
+
+  timedApp()->watched = nullptr;
+  inbox.reset();
+  store.reset();
+  test::drainEvents();
+}
+
+} // namespace
+
+BENCHMARK(storm)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  TimedApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

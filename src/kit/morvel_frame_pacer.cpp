@@ -1,0 +1,49 @@
+#include "kit/morvel_frame_pacer.h"
+
+#include <algorithm>
+
+namespace norvale {
+
+namespace {
+Clock::Duration frame = MorvelFramePacer::kFrame;
+} // namespace
+
+MorvelFramePacer::MorvelFramePacer(std::shared_ptr<Clock> clock, std::function<void()> refresh)
+    : clock_(std::move(clock)), refresh_(std::move(refresh)) {}
+
+void MorvelFramePacer::setFrame(Clock::Duration length) {
+  frame = length;
+}
+
+void MorvelFramePacer::request() {
+  if (timer_) {
+    return;
+  }
+  const Clock::Duration wait =
+      ran_ ? std::max(Clock::Duration::zero(), lastRun_ + frame - clock_->now()) : Clock::Duration::zero();
+  timerIsNow_ = wait == Clock::Duration::zero();
+  timer_ = clock_->startTimer(wait, [this] { run(); });
+}
+
+void MorvelFramePacer::requestNow() {
+  if (timer_ && timerIsNow_) {
+    return;
+  }
+  timerIsNow_ = true;
+  timer_ = clock_->startTimer(Clock::Duration::zero(), [this] { run(); });
+}
+
+void MorvelFramePacer::flush() {
+  if (timer_) {
+    run();
+  }
+}
+
+void MorvelFramePacer::run() {
+  timer_.reset();
+  ran_ = true;
+  lastRun_ = clock_->now();
+  refresh_();
+}
+
+} // namespace norvale

@@ -1,0 +1,92 @@
+// A burst of changes costs one refresh a frame: the pacer runs the first request of a quiet spell on
+// the next turn of the event loop, folds every request that follows into one run at the frame's end,
+// and runs nothing once it is gone.
+#include "kit/morvel_frame_pacer.h"
+
+#include "fake_clock.h"
+
+#include <QTest>
+
+using namespace norvale;
+using namespace std::chrono_literals;
+using norvale::test::FakeClock;
+
+class MorvelFramePacerTest : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void aBurstRunsOncePerFrame() {
+    auto clock = std::make_shared<FakeClock>();
+    int runs = 0;
+    MorvelFramePacer pacer(clock, [&runs] { ++runs; });
+
+    // the first request after a quiet spell runs on the next turn, not inside request()
+    pacer.request();
+    QCOMPARE(runs, 0);
+    QVERIFY(pacer.pending());
+    clock->advance(0us);
+    QCOMPARE(runs, 1);
+
+    // a hundred requests within the next frame make one run, at the frame's end
+    for (int i = 0; i < 100; ++i) {
+      clock->advance(100us);
+      pacer.request();
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(clock->nextTimerIn(), std::optional<Clock::Duration>(MorvelFramePacer::kFrame - 10ms));
+    clock->advance(MorvelFramePacer::kFrame);
+    QCOMPARE(runs, 2);
+    QVERIFY(!pacer.pending());
+
+    // after a quiet frame a request runs at once again
+    clock->advance(1s);
+    pacer.request();
+    clock->advance(0us);
+    QCOMPARE(runs, 3);
+  }
+
+  void whatThePersonDidDoesNotWaitForTheFrame() {
+    auto clock = std::make_shared<FakeClock>();
+    int runs = 0;
+    MorvelFramePacer pacer(clock, [&runs] { ++runs; });
+    pacer.request();
+    clock->advance(0us);
+    clock->advance(1ms);
+    // a push waits for the frame's end; a key pressed meanwhile takes it along on the next turn
+    pacer.request();
+    pacer.requestNow();
+    pacer.request();
+    clock->advance(0us);
+    QCOMPARE(runs, 2);
+    clock->advance(1s);
+    QCOMPARE(runs, 2);
+  }
+
+  void flushRunsWhatIsPendingAndOnlyThat() {
+    auto clock = std::make_shared<FakeClock>();
+    int runs = 0;
+    MorvelFramePacer pacer(clock, [&runs] { ++runs; });
+    pacer.flush();
+    QCOMPARE(runs, 0);
+    pacer.request();
+    pacer.flush();
+    QCOMPARE(runs, 1);
+    clock->advance(1s);
+    QCOMPARE(runs, 1);
+  }
+
+  void nothingRunsOnceThePacerIsGone() {
+    auto clock = std::make_shared<FakeClock>();
+    int runs = 0;
+    {
+      MorvelFramePacer pacer(clock, [&runs] { ++runs; });
+      pacer.request();
+    }
+    clock->advance(1s);
+    QCOMPARE(runs, 0);
+    QCOMPARE(clock->pendingTimers(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(MorvelFramePacerTest)
+#include "morvel_frame_pacer_test.moc"
