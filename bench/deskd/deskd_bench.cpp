@@ -386,14 +386,15 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// A simulated outage of 5 s at the given rate of new tickets, watched by 10 apps, on the shared desk
-// (last, since it grows the desk). took_ms against 5 000: whether the outage kept pace; cpu_ms_per_1k:
-// the process's CPU (the server's storing and announcing, and the watching clients' reads) per 1 000
-// new tickets; lost: announcements a watch missed because it fell behind (0 when it kept up).
+// A simulated outage of 5 s at the given rate of new tickets (argument 1), watched by as many apps as
+// argument 2, on the shared desk (last, since it grows the desk). took_ms against 5 000: whether the outage
+// kept pace; cpu_ms_per_1k: the process's CPU (the server's storing and announcing, and the watching clients'
+// reads) per 1 000 new tickets; lost: announcements a watch missed because it fell behind (0 when it kept
+// up).
 void BM_OutageStorm(benchmark::State &state) {
   const OutagePlan plan{static_cast<int>(state.range(0)), std::chrono::seconds(5)};
-  constexpr int kWatches = 10;
-  Watchers watchers(kWatches);
+  const int watches = static_cast<int>(state.range(1));
+  Watchers watchers(watches);
   OutageTally tally;
   double cpu = 0;
   int received = 0;
@@ -408,10 +409,10 @@ void BM_OutageStorm(benchmark::State &state) {
     }
     tally = outage.tally();
     const int announced = static_cast<int>(tally.opened + tally.changed);
-    received = watchers.awaitReceived(announced * kWatches, std::chrono::seconds(10));
+    received = watchers.awaitReceived(announced * watches, std::chrono::seconds(10));
     cpu = cpuSeconds() - cpuBefore;
     state.SetIterationTime(static_cast<double>(tally.took.count()) / 1000.0);
-    state.counters["lost"] = static_cast<double>(announced * kWatches - received);
+    state.counters["lost"] = static_cast<double>(announced * watches - received);
   }
   state.counters["new_tickets"] = static_cast<double>(tally.opened);
   state.counters["changes"] = static_cast<double>(tally.changed);
@@ -420,9 +421,11 @@ void BM_OutageStorm(benchmark::State &state) {
   state.counters["resyncs"] = static_cast<double>(watchers.resyncs());
 }
 BENCHMARK(BM_OutageStorm)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Arg(2000)
+    ->Args({300, 10})
+    ->Args({1000, 1})
+    ->Args({1000, 10})
+    ->Args({2000, 1})
+    ->Args({2000, 10})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

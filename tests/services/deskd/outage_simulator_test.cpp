@@ -173,6 +173,27 @@ private Q_SLOTS:
     }
   }
 
+  // A tick that comes late (a busy machine) makes at most two ticks' worth at once and catches up
+  // over the next ones, so that watches get no burst beyond what they queue.
+  void aLateTickCatchesUpGently() {
+    QTemporaryDir dir;
+    const DataDir data(dir.path().toStdString());
+    seedDemo(data, Clock::now(), 100);
+    TicketRepository tickets(data.database());
+    OutageSimulator outage(tickets, {300, 2s}, 7);
+    const long long perBatch = 2 * 300 * kOutageTick.count() / 1000;
+    std::vector<long long> opened;
+    for (int late = 0; late < 4; ++late) {
+      outage.advanceTo(1500ms);
+      opened.push_back(outage.tally().opened);
+    }
+    QCOMPARE(opened, (std::vector<long long>{perBatch, 2 * perBatch, 3 * perBatch, 4 * perBatch}));
+    while (!outage.over()) {
+      outage.advanceTo(2s);
+    }
+    QCOMPARE(outage.tally().opened, 600LL);
+  }
+
   // On its own thread: nothing before it may begin, then the whole plan, and then it stops by itself.
   void runsWhenAllowedAndEndsByItself() {
     QTemporaryDir dir;
