@@ -259,8 +259,9 @@ bool OutageSimulator::noteOnEarlierTicket() {
   if (earlierTickets_ == 0) {
     return false;
   }
-  // Tickets are never removed, so a slot drawn now still holds a ticket when it is read.
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  // Tickets are never removed, so a slot drawn now still holds a ticket when it is read. On a desk
+  // where about half are open, so many draws all find closed ones about never.
+  for (int attempt = 0; attempt < 64; ++attempt) {
     const auto ticket = tickets_.get(tickets_.idAt(pick(earlierTickets_)));
     if (!ticket || isClosed(*ticket)) {
       continue;
