@@ -17,7 +17,6 @@ struct OutagePlan {
   static constexpr std::chrono::seconds kDefaultDuration{60};
 
   long long totalTickets() const { return static_cast<long long>(rate) * duration.count(); }
-  auto operator<=>(const OutagePlan &) const = default;
 };
 
 // Reads "RATE[:SECONDS]", e.g. "200" or "200:30"; throws std::invalid_argument with a message for

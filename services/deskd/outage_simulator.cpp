@@ -150,7 +150,8 @@ void OutageSimulator::stop() {
 
 bool OutageSimulator::waitUntilOver(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return wake_.wait_for(lock, timeout, [this] { return finished_; });
+  wake_.wait_for(lock, timeout, [this] { return finished_ || stopping_; });
+  return finished_;
 }
 
 bool OutageSimulator::over() const {
