@@ -387,10 +387,10 @@ double cpuSeconds() {
 }
 
 // A simulated outage of 5 s at the given rate of new tickets (argument 1), watched by as many apps as
-// argument 2, on the shared desk (last, since it grows the desk). took_ms against 5 000: whether the outage
-// kept pace; cpu_ms_per_1k: the process's CPU (the server's storing and announcing, and the watching clients'
-// reads) per 1 000 new tickets; lost: announcements a watch missed because it fell behind (0 when it kept
-// up).
+// argument 2 (none: the server's storing and announcing alone), on the shared desk (last, since it grows the
+// desk). took_ms against 5 000: whether the outage kept pace; cpu_ms_per_1k: the process's CPU (the server's
+// storing and announcing, and the watching clients' reads) per 1 000 new tickets; lost: announcements a watch
+// missed because it fell behind (0 when it kept up).
 void BM_OutageStorm(benchmark::State &state) {
   const OutagePlan plan{static_cast<int>(state.range(0)), std::chrono::seconds(5)};
   const int watches = static_cast<int>(state.range(1));
@@ -421,6 +421,7 @@ void BM_OutageStorm(benchmark::State &state) {
   state.counters["resyncs"] = static_cast<double>(watchers.resyncs());
 }
 BENCHMARK(BM_OutageStorm)
+    ->Args({1000, 0})
     ->Args({300, 10})
     ->Args({1000, 1})
     ->Args({1000, 10})
