@@ -2,6 +2,7 @@
 // changes stream in, and with watches opened and dropped in numbers.
 #include "demo_seed.h"
 #include "desk_service.h"
+#include "outage_simulator.h"
 #include "ticket_repository.h"
 #include "token_store.h"
 #include "update_hints.h"
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace norvale::deskd;
 using namespace morvel::care::v1;
@@ -167,6 +170,19 @@ public:
     awaited_ = count;
     arrived_.wait(lock, [&] { return received_ >= count; });
     awaited_ = 0;
+  }
+  // The same, giving up after `timeout`; returns how many arrived.
+  int awaitReceived(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    awaited_ = count;
+    arrived_.wait_for(lock, timeout, [&] { return received_ >= count; });
+    awaited_ = 0;
+    return received_;
+  }
+  // Resyncs beyond the first of each watch: events a watch lost because it fell behind.
+  int resyncs() {
+    std::lock_guard lock(mutex_);
+    return ready_ - count_;
   }
 
 private:
@@ -362,6 +378,58 @@ void BM_WatchChurnMemory(benchmark::State &state) {
   state.counters["watches_left"] = static_cast<double>(desk().hub.size());
 }
 BENCHMARK(BM_WatchChurnMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A simulated outage of 5 s at the given rate of new tickets (argument 1), watched by as many apps as
+// argument 2 (none: the server's storing and announcing alone), on the shared desk (last, since it grows the
+// desk). took_ms against 5 000: whether the outage kept pace; cpu_ms_per_1k: the process's CPU (the server's
+// storing and announcing, and the watching clients' reads) per 1 000 new tickets; lost: announcements a watch
+// missed because it fell behind (0 when it kept up).
+void BM_OutageStorm(benchmark::State &state) {
+  const OutagePlan plan{static_cast<int>(state.range(0)), std::chrono::seconds(5)};
+  const int watches = static_cast<int>(state.range(1));
+  Watchers watchers(watches);
+  OutageTally tally;
+  double cpu = 0;
+  int received = 0;
+  for (auto _ : state) {
+    watchers.resetReceived();
+    OutageSimulator outage(*desk().tickets, plan, 11);
+    const double cpuBefore = cpuSeconds();
+    outage.start();
+    if (!outage.waitUntilOver(plan.duration * 4)) {
+      state.SkipWithError("the outage did not end");
+      break;
+    }
+    tally = outage.tally();
+    const int announced = static_cast<int>(tally.opened + tally.changed);
+    received = watchers.awaitReceived(announced * watches, std::chrono::seconds(10));
+    cpu = cpuSeconds() - cpuBefore;
+    state.SetIterationTime(static_cast<double>(tally.took.count()) / 1000.0);
+    state.counters["lost"] = static_cast<double>(announced * watches - received);
+  }
+  state.counters["new_tickets"] = static_cast<double>(tally.opened);
+  state.counters["changes"] = static_cast<double>(tally.changed);
+  state.counters["took_ms"] = static_cast<double>(tally.took.count());
+  state.counters["cpu_ms_per_1k"] = cpu * 1000.0 * 1000.0 / static_cast<double>(std::max(1LL, tally.opened));
+  state.counters["resyncs"] = static_cast<double>(watchers.resyncs());
+}
+BENCHMARK(BM_OutageStorm)
+    ->Args({1000, 0})
+    ->Args({300, 10})
+    ->Args({1000, 1})
+    ->Args({1000, 10})
+    ->Args({2000, 1})
+    ->Args({2000, 10})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

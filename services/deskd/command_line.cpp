@@ -2,6 +2,7 @@
 
 #include "account_store.h"
 #include "demo_seed.h"
+#include "outage_plan.h"
 #include "server.h"
 #include "token_store.h"
 #include "totp.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr const char *kUsage = R"(usage:
   norvale-deskd serve --data DIR --pki DIR [--listen 127.0.0.1] [--desk-port 9700] [--identity-port 9500]
-                      [--simulate [--seed N]] [--idle-timeout SECONDS] [--max-watches N]
+                      [--simulate] [--simulate-outage RATE[:SECONDS]] [--seed N]
+                      [--idle-timeout SECONDS] [--max-watches N]
   norvale-deskd seed --data DIR [--tickets 1250]
   norvale-deskd accounts --data DIR [--json]
   norvale-deskd totp USER --data DIR
@@ -91,10 +93,10 @@ long long integer(const std::string &text, const std::string &name, long long lo
 }
 
 int serveCommand(int argc, char **argv) {
-  const Arguments args =
-      parse(argc, argv,
-            {"data", "pki", "listen", "desk-port", "identity-port", "idle-timeout", "seed", "max-watches"},
-            {"simulate"});
+  const Arguments args = parse(argc, argv,
+                               {"data", "pki", "listen", "desk-port", "identity-port", "idle-timeout", "seed",
+                                "max-watches", "simulate-outage"},
+                               {"simulate"});
   ServeOptions options;
   options.data = args.required("data");
   options.pki = args.required("pki");
@@ -116,9 +118,16 @@ int serveCommand(int argc, char **argv) {
     options.watches.total = static_cast<std::size_t>(integer(*watches, "max-watches", 1, 100000));
   }
   options.simulate = args.flags.count("simulate") > 0;
+  if (const auto outage = args.optional("simulate-outage")) {
+    try {
+      options.outage = parseOutagePlan(*outage);
+    } catch (const std::invalid_argument &error) {
+      throw UsageError("--simulate-outage RATE[:SECONDS]: " + std::string(error.what()));
+    }
+  }
   if (const auto seed = args.optional("seed")) {
-    if (!options.simulate) {
-      throw UsageError("--seed needs --simulate");
+    if (!options.simulate && !options.outage) {
+      throw UsageError("--seed needs --simulate or --simulate-outage");
     }
     options.simulateSeed = static_cast<std::uint32_t>(integer(*seed, "seed", 0, 0xffffffffLL));
   }

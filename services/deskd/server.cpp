@@ -5,6 +5,7 @@
 #include "desk_service.h"
 #include "identity_service.h"
 #include "messages.h"
+#include "outage_simulator.h"
 #include "simulator.h"
 #include "text_limits.h"
 #include "ticket_repository.h"
@@ -132,6 +133,20 @@ int serve(const ServeOptions &options) {
   Simulator simulator(tickets, seed);
   if (options.simulate) {
     simulator.start();
+  }
+  std::optional<OutageSimulator> outage;
+  if (options.outage) {
+    outage.emplace(tickets, *options.outage, seed);
+    outage->start([&hub] { return hub.size() > 0; },
+                  [](const OutageTally &tally) {
+                    std::cout << "outage over: " << tally.opened << " new tickets and " << tally.changed
+                              << " changes in " << tally.took.count() << " ms" << std::endl;
+                  });
+    std::cout << "outage " << outage->incidentKey() << " (" << outage->subject()
+              << "): " << options.outage->rate << " new tickets a second for "
+              << options.outage->duration.count() << " s, from when the desk is first watched" << std::endl;
+  }
+  if (options.simulate || options.outage) {
     // Printed also when drawn at random, so that a run worth repeating can be repeated.
     std::cout << "simulating with seed " << seed << std::endl;
   }
@@ -155,6 +170,9 @@ int serve(const ServeOptions &options) {
   }
 
   simulator.stop();
+  if (outage) {
+    outage->stop();
+  }
   hub.endAll(grpc::Status(grpc::StatusCode::UNAVAILABLE, messages::kShuttingDown));
   const auto deadline = std::chrono::system_clock::now() + kShutdownGrace;
   deskServer->Shutdown(deadline);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data_dir.h"
+#include "outage_plan.h"
 #include "token_store.h"
 #include "watch_hub.h"
 
@@ -22,7 +23,10 @@ struct ServeOptions {
   int deskPort = 9700;
   int identityPort = 9500;
   bool simulate = false;
-  // Makes the simulated colleagues repeat their work exactly; none draws a fresh seed.
+  // A simulated outage, which begins once the desk is first watched, so that whoever watches sees it
+  // whole.
+  std::optional<OutagePlan> outage;
+  // Makes the simulated colleagues and the outage repeat their work exactly; none draws a fresh seed.
   std::optional<std::uint32_t> simulateSeed;
   WatchLimits watches;
   TokenPolicy tokens;

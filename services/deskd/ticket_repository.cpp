@@ -503,6 +503,38 @@ Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
   return ticket;
 }
 
+std::vector<Ticket> TicketRepository::createAll(std::vector<Ticket> tickets, TimePoint now) {
+  {
+    std::unique_lock lock(mutex_);
+    std::int64_t number = nextNumber_;
+    for (Ticket &ticket : tickets) {
+      std::string id(kTicketIdPrefix);
+      id.append(std::to_string(number++));
+      ticket.set_id(id);
+      ticket.set_version(1);
+      setMicros(ticket.mutable_openedat(), toMicros(now));
+      setMicros(ticket.mutable_updatedat(), toMicros(now));
+    }
+    {
+      std::lock_guard dbLock(dbMutex_);
+      Transaction transaction(db_);
+      TicketWriter writer(db_);
+      for (const Ticket &ticket : tickets) {
+        writer.write(ticket, 0);
+      }
+      transaction.commit();
+    }
+    // The numbers are taken only once the tickets are stored.
+    nextNumber_ = number;
+    for (const Ticket &ticket : tickets) {
+      keepLocked(ticket);
+      feed_.post(std::make_shared<const Ticket>(ticket));
+    }
+  }
+  feed_.deliver();
+  return tickets;
+}
+
 void TicketRepository::insertAll(SqliteDb &db, const std::vector<Group> &groups,
                                  const std::function<bool(Ticket &)> &next) {
   Transaction transaction(db);

@@ -85,6 +85,10 @@ public:
                       ChangeLimits limits = kStateChangeLimits);
   // Stores a new ticket under the next free id and returns it.
   morvel::care::v1::Ticket create(morvel::care::v1::Ticket ticket, TimePoint now);
+  // The same for many tickets at once, in one transaction and under one lock; returns them as stored,
+  // in the order given (and announced in that order).
+  std::vector<morvel::care::v1::Ticket> createAll(std::vector<morvel::care::v1::Ticket> tickets,
+                                                  TimePoint now);
 
   // Used by the demo seed: writes the groups, then every ticket that `next` gives (until it returns
   // false), in one transaction.
