@@ -83,8 +83,9 @@ public:
   // A change that would make the ticket exceed `limits` is refused as Full.
   ChangeResult change(const std::string &id, std::int64_t expectedVersion, const Edit &edit, TimePoint now,
                       ChangeLimits limits = kStateChangeLimits);
-  // Stores a new ticket under the next free id and returns it.
-  morvel::care::v1::Ticket create(morvel::care::v1::Ticket ticket, TimePoint now);
+  // Stores a new ticket under the next free id and returns it; none when the desk has given its
+  // highest number (kMaxTicketNumber), since the next id would not be one of the desk's own.
+  std::optional<morvel::care::v1::Ticket> create(morvel::care::v1::Ticket ticket, TimePoint now);
 
   // Used by the demo seed: writes the groups, then every ticket that `next` gives (until it returns
   // false), in one transaction.
@@ -127,7 +128,8 @@ private:
   // How many tickets hold each key (none held at zero), so that a list without a query knows its
   // total without looking at every ticket: a desk has few tenants, groups and states.
   std::map<FilterKey, std::size_t> filterCounts_;
-  std::int64_t nextNumber_ = 1;
+  // Above kMaxTicketNumber once the desk has given every number it can.
+  std::uint64_t nextNumber_ = 1;
   ChangeFeed feed_;
 };
 
