@@ -1,6 +1,8 @@
 #include "app_entry.h"
 
+#include "desk/state/keychain_session_store.h"
 #include "desk/ui/start/startup_loader.h"
+#include "platform/app_settings.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/grpc_bridge.h"
 #include "update/updater.h"
@@ -8,6 +10,22 @@
 #include <memory>
 
 namespace norvale {
+
+namespace {
+
+// Where the saved-session store notes whether it holds a session. Settings without any entry are
+// the first start of the app for this user, whose keychain holds no session of it: noted as none,
+// so that the sign-in screen is drawn without asking the keychain. (An earlier build wrote the
+// window's placement there at its first quit, so a user of it is asked for as before.)
+std::shared_ptr<QSettings> savedSessionNotes() {
+  std::shared_ptr<QSettings> notes = openAppSettings();
+  if (notes->allKeys().isEmpty()) {
+    notes->setValue(QLatin1String(KeychainSessionStore::kSavedNoteKey), false);
+  }
+  return notes;
+}
+
+} // namespace
 
 QWidget *createAppView(QWidget *window) {
   // The updater first, before any channel exists, so every call carries the app header and hands
@@ -18,7 +36,9 @@ QWidget *createAppView(QWidget *window) {
 
   // Loads the CA, makes the identity client, the saved-session store and the session controller,
   // and mounts the app root (or the damaged-copy screen when the CA cannot be loaded).
-  return new StartupLoader(AppParts::ofThisBuild(), window);
+  AppParts parts = AppParts::ofThisBuild();
+  parts.sessionStore = [] { return std::make_shared<KeychainSessionStore>(savedSessionNotes()); };
+  return new StartupLoader(std::move(parts), window);
 }
 
 void registerSecureStore() {

@@ -155,7 +155,7 @@ bool OutageSimulator::waitUntilOver(std::chrono::milliseconds timeout) {
 }
 
 bool OutageSimulator::over() const {
-  return opened_ >= plan_.totalTickets();
+  return deskFull_ || opened_ >= plan_.totalTickets();
 }
 
 OutageTally OutageSimulator::tally() const {
@@ -174,14 +174,17 @@ void OutageSimulator::advanceTo(std::chrono::milliseconds elapsed) {
     for (long long i = 0; i < count; ++i) {
       batch.push_back(newTicket(toMicros(now)));
     }
-    for (const Ticket &made : tickets_.createAll(std::move(batch), now)) {
+    const std::vector<Ticket> made = tickets_.createAll(std::move(batch), now);
+    for (const Ticket &ticket : made) {
       if (recent_.size() < kRecentTickets) {
-        recent_.push_back(made.id());
+        recent_.push_back(ticket.id());
       } else {
-        recent_[static_cast<std::size_t>(opened_) % kRecentTickets] = made.id();
+        recent_[static_cast<std::size_t>(opened_) % kRecentTickets] = ticket.id();
       }
       ++opened_;
     }
+    // A desk that has given its highest number takes no more: the outage is over.
+    deskFull_ = deskFull_ || static_cast<long long>(made.size()) < count;
   }
   for (; changesTried_ < opened_ / kNewTicketsPerChange; ++changesTried_) {
     if (changeOne()) {

@@ -89,6 +89,8 @@ private:
   std::vector<std::string> recent_;
   long long changesTried_ = 0;
   std::atomic<long long> opened_{0};
+  // The desk gave its highest ticket number: no new ticket can be made.
+  std::atomic<bool> deskFull_{false};
   std::atomic<long long> changed_{0};
   std::atomic<long long> tookMs_{0};
 

@@ -93,6 +93,7 @@ void Simulator::openTicket() {
   t.set_state(TICKET_STATE_NEW);
   t.set_openedby("Tenant service desk");
   addEvent(t, toMicros(Clock::now()), t.openedby(), t.description(), TICKET_STATE_NEW, false);
+  // A desk that has given its highest number simply gets no more tickets.
   tickets_.create(std::move(t), Clock::now());
 }
 

@@ -6,7 +6,6 @@
 #include <google/protobuf/io/coded_stream.h>
 
 #include <algorithm>
-#include <charconv>
 #include <thread>
 #include <unordered_map>
 
@@ -89,16 +88,6 @@ constexpr std::size_t kGatherFactor = 8;
 // How many tickets a list walks between two questions whether its caller is still there.
 constexpr std::size_t kAbandonCheckEvery = 16384;
 
-std::int64_t numberOf(std::string_view id) {
-  if (id.size() <= kTicketIdPrefix.size() || !id.starts_with(kTicketIdPrefix)) {
-    return 0;
-  }
-  std::int64_t number = 0;
-  const char *begin = id.data() + kTicketIdPrefix.size();
-  const auto [end, error] = std::from_chars(begin, id.data() + id.size(), number);
-  return error == std::errc() && end == id.data() + id.size() ? number : 0;
-}
-
 } // namespace
 
 TicketRepository::TicketRepository(const std::filesystem::path &database) : db_(database) {
@@ -140,16 +129,20 @@ void TicketRepository::load() {
                               .assignee = rows.textView(13),
                               .incidentKey = rows.textView(14),
                               .openedBy = rows.textView(19),
-                              .channelNumber = static_cast<std::int32_t>(rows.integer(7)),
-                              .topic = static_cast<std::int32_t>(rows.integer(3)),
-                              .source = static_cast<std::int32_t>(rows.integer(4)),
-                              .state = static_cast<std::int32_t>(rows.integer(10)),
-                              .openedAt = rows.integer(15),
-                              .updatedAt = rows.integer(16),
-                              // An open ticket has no resolvedAt at all: 0, as it is stored.
-                              .resolvedAt = rows.integer(17),
-                              .version = rows.integer(18)};
-    nextNumber_ = std::max(nextNumber_, numberOf(fields.id) + 1);
+                              .numbers = {.channelNumber = static_cast<std::int32_t>(rows.integer(7)),
+                                          .topic = static_cast<std::int32_t>(rows.integer(3)),
+                                          .source = static_cast<std::int32_t>(rows.integer(4)),
+                                          .state = static_cast<std::int32_t>(rows.integer(10)),
+                                          .openedAt = rows.integer(15),
+                                          .updatedAt = rows.integer(16),
+                                          // An open ticket has no resolvedAt at all: 0, as it is stored.
+                                          .resolvedAt = rows.integer(17),
+                                          .version = rows.integer(18)}};
+    // Only the desk's own ids count: another id (a leading zero, ten digits) can never be one that
+    // the desk gives, and taking its number would leave the ids the desk can write.
+    if (const std::optional<std::uint32_t> number = ticketNumberOf(fields.id)) {
+      nextNumber_ = std::max(nextNumber_, std::uint64_t{*number} + 1);
+    }
     table_.put(fields);
   }
   indexLoaded();
@@ -183,7 +176,7 @@ void TicketRepository::indexLoaded() {
     for (TicketTable::Slot slot = 0; slot < table_.size(); ++slot) {
       const TicketRecord &r = table_.at(slot);
       search_.put(slot, searchedText(r.id),
-                  {text(r.subject), text(r.channelName), text(r.channelId), number(r.channelNumber),
+                  {text(r.subject), text(r.channelName), text(r.channelId), number(r.numbers.channelNumber),
                    text(r.tenantName), text(r.tenantId)});
     }
   });
@@ -211,12 +204,12 @@ void TicketRepository::indexLoaded() {
 SearchIndex::Texts TicketRepository::searchedTextsOf(TicketTable::Slot slot) const {
   const TicketRecord &r = table_.at(slot);
   return searchedTexts({r.id, table_.text(r.subject), table_.text(r.channelName), table_.text(r.channelId),
-                        r.channelNumber, table_.text(r.tenantName), table_.text(r.tenantId)});
+                        r.numbers.channelNumber, table_.text(r.tenantName), table_.text(r.tenantId)});
 }
 
 TicketRepository::FilterKey TicketRepository::filterKeyOf(TicketTable::Slot slot) const {
   const TicketRecord &r = table_.at(slot);
-  return {r.state, r.tenantId, r.group};
+  return {r.numbers.state, r.tenantId, r.group};
 }
 
 void TicketRepository::countFilterKey(const FilterKey &key, int by) {
@@ -229,8 +222,8 @@ void TicketRepository::countFilterKey(const FilterKey &key, int by) {
 
 InboxOrder::Key TicketRepository::orderKey(TicketTable::Slot slot) const {
   const TicketRecord &r = table_.at(slot);
-  const bool isNew = r.state == TICKET_STATE_NEW;
-  return {isNew, isNew ? r.openedAt : r.updatedAt, &r.id, slot};
+  const bool isNew = r.numbers.state == TICKET_STATE_NEW;
+  return {isNew, isNew ? r.numbers.openedAt : r.numbers.updatedAt, &r.id, slot};
 }
 
 void TicketRepository::keepLocked(const Ticket &ticket) {
@@ -485,13 +478,13 @@ ChangeResult TicketRepository::change(const std::string &id, std::int64_t expect
   return result;
 }
 
-Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
+std::optional<Ticket> TicketRepository::create(Ticket ticket, TimePoint now) {
   {
     std::unique_lock lock(mutex_);
-    // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on string + string here.
-    std::string id(kTicketIdPrefix);
-    id.append(std::to_string(nextNumber_++));
-    ticket.set_id(id);
+    if (nextNumber_ > kMaxTicketNumber) {
+      return std::nullopt;
+    }
+    ticket.set_id(ticketIdOf(static_cast<std::uint32_t>(nextNumber_++)));
     ticket.set_version(1);
     setMicros(ticket.mutable_openedat(), toMicros(now));
     setMicros(ticket.mutable_updatedat(), toMicros(now));
@@ -506,11 +499,14 @@ Ticket TicketRepository::create(Ticket ticket, TimePoint now) {
 std::vector<Ticket> TicketRepository::createAll(std::vector<Ticket> tickets, TimePoint now) {
   {
     std::unique_lock lock(mutex_);
-    std::int64_t number = nextNumber_;
+    auto number = nextNumber_;
+    // Only as many as the desk still has numbers for.
+    const auto room = nextNumber_ > kMaxTicketNumber ? 0 : kMaxTicketNumber - nextNumber_ + 1;
+    if (tickets.size() > room) {
+      tickets.resize(room);
+    }
     for (Ticket &ticket : tickets) {
-      std::string id(kTicketIdPrefix);
-      id.append(std::to_string(number++));
-      ticket.set_id(id);
+      ticket.set_id(ticketIdOf(static_cast<std::uint32_t>(number++)));
       ticket.set_version(1);
       setMicros(ticket.mutable_openedat(), toMicros(now));
       setMicros(ticket.mutable_updatedat(), toMicros(now));

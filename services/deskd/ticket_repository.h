@@ -83,10 +83,12 @@ public:
   // A change that would make the ticket exceed `limits` is refused as Full.
   ChangeResult change(const std::string &id, std::int64_t expectedVersion, const Edit &edit, TimePoint now,
                       ChangeLimits limits = kStateChangeLimits);
-  // Stores a new ticket under the next free id and returns it.
-  morvel::care::v1::Ticket create(morvel::care::v1::Ticket ticket, TimePoint now);
+  // Stores a new ticket under the next free id and returns it; none when the desk has given its
+  // highest number (kMaxTicketNumber), since the next id would not be one of the desk's own.
+  std::optional<morvel::care::v1::Ticket> create(morvel::care::v1::Ticket ticket, TimePoint now);
   // The same for many tickets at once, in one transaction and under one lock; returns them as stored,
-  // in the order given (and announced in that order).
+  // in the order given (and announced in that order). Stops at the desk's highest number: the
+  // tickets beyond it are not stored and not returned.
   std::vector<morvel::care::v1::Ticket> createAll(std::vector<morvel::care::v1::Ticket> tickets,
                                                   TimePoint now);
 
@@ -131,7 +133,8 @@ private:
   // How many tickets hold each key (none held at zero), so that a list without a query knows its
   // total without looking at every ticket: a desk has few tenants, groups and states.
   std::map<FilterKey, std::size_t> filterCounts_;
-  std::int64_t nextNumber_ = 1;
+  // Above kMaxTicketNumber once the desk has given every number it can.
+  std::uint64_t nextNumber_ = 1;
   ChangeFeed feed_;
 };
 

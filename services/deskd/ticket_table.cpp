@@ -24,14 +24,14 @@ TicketTable::Slot TicketTable::put(const Ticket &t) {
                           .assignee = t.assignee(),
                           .incidentKey = t.incidentkey(),
                           .openedBy = t.openedby(),
-                          .channelNumber = t.channelnumber(),
-                          .topic = t.topic(),
-                          .source = t.source(),
-                          .state = t.state(),
-                          .openedAt = microsOf(t.openedat()),
-                          .updatedAt = microsOf(t.updatedat()),
-                          .resolvedAt = t.has_resolvedat() ? microsOf(t.resolvedat()) : 0,
-                          .version = t.version()});
+                          .numbers = {.channelNumber = t.channelnumber(),
+                                      .topic = t.topic(),
+                                      .source = t.source(),
+                                      .state = t.state(),
+                                      .openedAt = microsOf(t.openedat()),
+                                      .updatedAt = microsOf(t.updatedat()),
+                                      .resolvedAt = t.has_resolvedat() ? microsOf(t.resolvedat()) : 0,
+                                      .version = t.version()}});
 }
 
 TicketTable::Slot TicketTable::put(const TicketFields &f) {
@@ -48,14 +48,7 @@ TicketTable::Slot TicketTable::put(const TicketFields &f) {
   record.assignee = pool_.acquire(f.assignee);
   record.incidentKey = pool_.acquire(f.incidentKey);
   record.openedBy = pool_.acquire(f.openedBy);
-  record.channelNumber = f.channelNumber;
-  record.topic = f.topic;
-  record.source = f.source;
-  record.state = f.state;
-  record.openedAt = f.openedAt;
-  record.updatedAt = f.updatedAt;
-  record.resolvedAt = f.resolvedAt;
-  record.version = f.version;
+  record.numbers = f.numbers;
 
   if (const std::optional<Slot> held = find(f.id)) {
     // Acquired before the old texts are released, so a text both share is never freed in between.
@@ -122,25 +115,25 @@ void TicketTable::fill(Slot slot, Ticket &out) const {
   out.set_id(r.id);
   out.set_tenantid(pool_.text(r.tenantId));
   out.set_tenantname(pool_.text(r.tenantName));
-  out.set_topic(static_cast<morvel::care::v1::TicketTopic>(r.topic));
-  out.set_source(static_cast<morvel::care::v1::TicketSource>(r.source));
+  out.set_topic(static_cast<morvel::care::v1::TicketTopic>(r.numbers.topic));
+  out.set_source(static_cast<morvel::care::v1::TicketSource>(r.numbers.source));
   out.set_channelid(pool_.text(r.channelId));
   out.set_channelname(pool_.text(r.channelName));
-  out.set_channelnumber(r.channelNumber);
+  out.set_channelnumber(r.numbers.channelNumber);
   out.set_subject(pool_.text(r.subject));
   out.set_description(pool_.text(r.description));
-  out.set_state(static_cast<morvel::care::v1::TicketState>(r.state));
+  out.set_state(static_cast<morvel::care::v1::TicketState>(r.numbers.state));
   out.set_resolution(pool_.text(r.resolution));
   out.set_group(pool_.text(r.group));
   out.set_assignee(pool_.text(r.assignee));
   out.set_incidentkey(pool_.text(r.incidentKey));
-  setMicros(out.mutable_openedat(), r.openedAt);
-  setMicros(out.mutable_updatedat(), r.updatedAt);
+  setMicros(out.mutable_openedat(), r.numbers.openedAt);
+  setMicros(out.mutable_updatedat(), r.numbers.updatedAt);
   // An open ticket has no resolvedAt at all, not an empty one.
-  if (r.resolvedAt != 0) {
-    setMicros(out.mutable_resolvedat(), r.resolvedAt);
+  if (r.numbers.resolvedAt != 0) {
+    setMicros(out.mutable_resolvedat(), r.numbers.resolvedAt);
   }
-  out.set_version(r.version);
+  out.set_version(r.numbers.version);
   out.set_openedby(pool_.text(r.openedBy));
 }
 

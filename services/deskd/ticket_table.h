@@ -15,6 +15,19 @@
 
 namespace norvale::deskd {
 
+// A ticket's fields that are numbers, as the table keeps them and as they are handed to it: times in
+// microseconds (0 for none), enums as their numbers.
+struct TicketNumbers {
+  std::int32_t channelNumber = 0;
+  std::int32_t topic = 0;
+  std::int32_t source = 0;
+  std::int32_t state = 0;
+  std::int64_t openedAt = 0;
+  std::int64_t updatedAt = 0;
+  std::int64_t resolvedAt = 0;
+  std::int64_t version = 0;
+};
+
 // One ticket without its timeline, as compact as it stays readable: texts that tickets share are
 // numbers into the table's pool, times are microseconds (0 for none).
 struct TicketRecord {
@@ -30,14 +43,7 @@ struct TicketRecord {
   StringPool::Id assignee = 0;
   StringPool::Id incidentKey = 0;
   StringPool::Id openedBy = 0;
-  std::int32_t channelNumber = 0;
-  std::int32_t topic = 0;
-  std::int32_t source = 0;
-  std::int32_t state = 0;
-  std::int64_t openedAt = 0;
-  std::int64_t updatedAt = 0;
-  std::int64_t resolvedAt = 0;
-  std::int64_t version = 0;
+  TicketNumbers numbers;
 };
 
 // A ticket's fields without its timeline, as views of wherever they are held (a ticket, a row read
@@ -55,14 +61,7 @@ struct TicketFields {
   std::string_view assignee;
   std::string_view incidentKey;
   std::string_view openedBy;
-  std::int32_t channelNumber = 0;
-  std::int32_t topic = 0;
-  std::int32_t source = 0;
-  std::int32_t state = 0;
-  std::int64_t openedAt = 0;
-  std::int64_t updatedAt = 0;
-  std::int64_t resolvedAt = 0;
-  std::int64_t version = 0;
+  TicketNumbers numbers;
 };
 
 // Every ticket of the desk, each held once, by slot: a ticket keeps its slot for as long as the

@@ -3,6 +3,7 @@
 #include "identity/grpc_identity_transport.h"
 #include "identity/identity_channel.h"
 #include "identity/identity_log.h"
+#include "identity/lazy_identity_transport.h"
 #include "rpc/grpc_error.h"
 #include "rpc/grpc_status_text.h"
 
@@ -38,8 +39,10 @@ std::shared_ptr<IdentitySignIn> IdentitySignIn::grpc(const QByteArray &ca) {
 }
 
 std::shared_ptr<IdentitySignIn> IdentitySignIn::grpc(const QByteArray &ca, const Endpoint &endpoint) {
-  return std::make_shared<IdentitySignIn>(
-      std::make_shared<GrpcIdentityTransport>(createIdentityChannel(ca, endpoint)));
+  // The channel (and gRPC itself) comes up at the first sign-in, not while the app starts.
+  return std::make_shared<IdentitySignIn>(std::make_shared<LazyIdentityTransport>([ca, endpoint] {
+    return std::make_shared<GrpcIdentityTransport>(createIdentityChannel(ca, endpoint));
+  }));
 }
 
 QCoro::Task<IdentityResult> IdentitySignIn::login(QString username, QString password, QString code) {

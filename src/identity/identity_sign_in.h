@@ -19,7 +19,8 @@ public:
   explicit IdentitySignIn(std::shared_ptr<IdentityTransport> transport);
 
   // The real client: a channel to the identity endpoint trusting only the CA bytes, wrapped in a
-  // GrpcIdentityTransport. Without an endpoint, the identity endpoint of this build.
+  // GrpcIdentityTransport, both made at the first call. Without an endpoint, the identity endpoint
+  // of this build.
   static std::shared_ptr<IdentitySignIn> grpc(const QByteArray &ca);
   static std::shared_ptr<IdentitySignIn> grpc(const QByteArray &ca, const Endpoint &endpoint);
 

@@ -31,9 +31,14 @@ public:
   virtual void show(const QString &tag, const DesktopNotification &notification) = 0;
   virtual void withdraw(const QString &tag) = 0;
 
+  // The longest body a notification shows (a subject and a line beside it); a longer one is cut on
+  // whole characters, ending in "…".
+  static constexpr qsizetype kMaxBodyCharacters = 400;
+
 Q_SIGNALS:
-  // The user activated a notification; `target` is the one it was shown with.
-  void activated(const QString &target);
+  // The user activated a notification; `target` is the one it was shown with. `activationToken` is
+  // the desktop's leave to give the app's window the keyboard (empty when the desktop gave none).
+  void activated(const QString &target, const QString &activationToken);
 };
 
 } // namespace norvale

@@ -13,6 +13,7 @@ namespace {
 
 // A running app answers at once; a longer wait means it is stuck or ending.
 constexpr int kHandOverTimeoutMs = 5000;
+const QString kActivationTokenKey = QStringLiteral("activation-token");
 
 } // namespace
 
@@ -26,9 +27,10 @@ SingleInstance::~SingleInstance() {
   }
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &arguments) {
+SingleInstance::Role SingleInstance::claim(const QStringList &arguments, const QString &activationToken) {
 #if defined(Q_OS_MACOS)
   Q_UNUSED(arguments);
+  Q_UNUSED(activationToken);
   return Role::first;
 #else
   if (!bus_.isConnected() || !bus_.interface()) {
@@ -52,7 +54,11 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments) {
   QDBusMessage activate = QDBusMessage::createMethodCall(desktopAppId(), objectPath(),
                                                          QStringLiteral("com.morvel.norvale.Instance"),
                                                          QStringLiteral("Activate"));
-  activate << arguments;
+  QVariantMap platformData;
+  if (!activationToken.isEmpty()) {
+    platformData.insert(kActivationTokenKey, activationToken);
+  }
+  activate << arguments << platformData;
   const QDBusMessage reply = bus_.call(activate, QDBus::Block, kHandOverTimeoutMs);
   if (reply.type() == QDBusMessage::ReplyMessage) {
     return Role::handedOver;
@@ -63,8 +69,13 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments) {
 #endif
 }
 
+void SingleInstance::Activate(const QStringList &arguments, const QVariantMap &platformData) {
+  // Checked where it is used, like anything another process sends.
+  Q_EMIT activated(arguments, platformData.value(kActivationTokenKey).toString());
+}
+
 void SingleInstance::Activate(const QStringList &arguments) {
-  Q_EMIT activated(arguments);
+  Q_EMIT activated(arguments, QString());
 }
 
 } // namespace norvale

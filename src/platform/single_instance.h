@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace norvale {
 
@@ -25,16 +26,21 @@ public:
   explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
   ~SingleInstance() override;
 
-  // Claims the name, or hands `arguments` to the start that holds it. A start that cannot reach the
-  // holder (it is ending, or hangs) goes on as the first rather than leave the user without a window.
-  Role claim(const QStringList &arguments);
+  // Claims the name, or hands `arguments` and the desktop's `activationToken` of this start (see
+  // window_activation.h) to the start that holds it. A start that cannot reach the holder (it is
+  // ending, or hangs) goes on as the first rather than leave the user without a window.
+  Role claim(const QStringList &arguments, const QString &activationToken = QString());
 
 Q_SIGNALS:
-  // A later start asked for the app, with its arguments (the program name left out).
-  void activated(const QStringList &arguments);
+  // A later start asked for the app, with its arguments (the program name left out) and the token
+  // with which the window may take the keyboard (empty when it had none).
+  void activated(const QStringList &arguments, const QString &activationToken);
 
 public Q_SLOTS:
-  // The bus method that later starts call.
+  // The bus method that later starts call; `platformData` holds "activation-token" when the start
+  // had one, as in the desktop's own application interface.
+  Q_SCRIPTABLE void Activate(const QStringList &arguments, const QVariantMap &platformData);
+  // The same without platform data, as an earlier build's second start calls it.
   Q_SCRIPTABLE void Activate(const QStringList &arguments);
 
 private:

@@ -2,18 +2,22 @@
 #include "platform/app_settings.h"
 #include "platform/desktop_app.h"
 #include "platform/single_instance.h"
+#include "platform/window_activation.h"
 #include "runner/main_window.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+  // Before the application object, whose platform plugin takes it for this start's own window.
+  const QString activationToken = norvale::activationTokenOfThisStart();
   QApplication application(argc, argv);
   // The window then belongs to the launcher entry: one icon in the dock, with our name and badge.
   QGuiApplication::setDesktopFileName(norvale::desktopAppId());
 
   // One window per user: a second start hands its arguments over, the first comes to the front.
   norvale::SingleInstance instance;
-  if (instance.claim(QCoreApplication::arguments().mid(1)) == norvale::SingleInstance::Role::handedOver) {
+  if (instance.claim(QCoreApplication::arguments().mid(1), activationToken) ==
+      norvale::SingleInstance::Role::handedOver) {
     return 0;
   }
 
@@ -25,7 +29,7 @@ int main(int argc, char *argv[]) {
     norvale::MainWindow window;
     window.keepPlacementIn(settings.get());
     QObject::connect(&instance, &norvale::SingleInstance::activated, &window,
-                     &norvale::MainWindow::bringToFront);
+                     [&window](const QStringList &, const QString &token) { window.bringToFront(token); });
     window.show();
     status = QApplication::exec();
   }

@@ -1,6 +1,7 @@
 #include "runner/main_window.h"
 
 #include "app_entry.h"
+#include "platform/window_activation.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,11 +46,11 @@ void MainWindow::keepPlacementIn(QSettings *settings) {
   connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::savePlacement, Qt::UniqueConnection);
 }
 
-void MainWindow::bringToFront() {
+void MainWindow::bringToFront(const QString &activationToken) {
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();
-  activateWindow();
+  norvale::activateWindow(windowHandle(), activationToken);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

@@ -29,8 +29,9 @@ public:
   // `settings`, and keeps it there again when the window closes or the app quits. A screen that is
   // gone since then is the window system's to handle: Qt moves the window onto one that is there.
   void keepPlacementIn(QSettings *settings);
-  // Shows the window in front, also when it was minimised, as a second start asks.
-  void bringToFront();
+  // Shows the window in front, also when it was minimised, as a second start asks, and asks the
+  // desktop for the keyboard with the token that start was given (none: the plain request).
+  void bringToFront(const QString &activationToken = QString());
 
 protected:
   void closeEvent(QCloseEvent *event) override;

@@ -22,6 +22,16 @@ KeychainSessionStore::KeychainSessionStore() : useRegistered_(true) {}
 
 KeychainSessionStore::KeychainSessionStore(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
 
+KeychainSessionStore::KeychainSessionStore(std::shared_ptr<QSettings> notes)
+    : useRegistered_(true), notes_(std::move(notes)) {}
+
+void KeychainSessionStore::note(bool saved) const {
+  if (notes_) {
+    notes_->setValue(QLatin1String(kSavedNoteKey), saved);
+    notes_->sync();
+  }
+}
+
 std::shared_ptr<SecureStore> KeychainSessionStore::store() const {
   // Looked up on every use, so the runner may register the platform store after we were made.
   return useRegistered_ ? SecureStore::registered() : store_;
@@ -59,9 +69,18 @@ QCoro::Task<std::optional<SavedSession>> KeychainSessionStore::read() {
   if (!secure) {
     co_return std::nullopt;
   }
+  if (notes_) {
+    const QVariant saved = notes_->value(QLatin1String(kSavedNoteKey));
+    if (saved.isValid() && !saved.toBool()) {
+      co_return std::nullopt;
+    }
+  }
   try {
     const QString key = QString::fromLatin1(kKey);
     const std::optional<QString> text = co_await secure->read(key);
+    // The secure store has answered: from now on its answer is noted (an unreadable entry counts
+    // as saved, since it is left where it is).
+    note(text.has_value());
     co_return text ? decode(*text) : std::nullopt;
   } catch (...) {
     warnSwallowed("Reading the saved session", std::current_exception());
@@ -77,6 +96,7 @@ QCoro::Task<> KeychainSessionStore::write(SavedSession session) {
   try {
     const QString key = QString::fromLatin1(kKey);
     const QString text = encode(session);
+    note(true);
     co_await secure->write(key, text);
   } catch (...) {
     // The caller carries on as if it had been written: the session just won't survive a relaunch.
@@ -92,6 +112,7 @@ QCoro::Task<> KeychainSessionStore::clear() {
   try {
     const QString key = QString::fromLatin1(kKey);
     co_await secure->remove(key);
+    note(false);
   } catch (...) {
     // Nothing to do: a store that cannot delete cannot be asked again with more success.
     warnSwallowed("Deleting the saved session", std::current_exception());

@@ -3,6 +3,8 @@
 #include "task_helpers.h"
 
 #include <QCoro/QCoroTask>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -138,6 +140,68 @@ private Q_SLOTS:
     QVERIFY(succeeds(store_->clear()));
     QCOMPARE(secure_->writes, 1);
     QCOMPARE(secure_->removes, 1);
+  }
+
+  // The note in the settings spares a start without a saved session the keychain's round trip; it
+  // must never hide a session that is there. Each row: the note found, whether a session is in the
+  // keychain, whether the keychain is asked, and the note left behind.
+  void aNoteOfNoneSparesTheKeychain_data() {
+    QTest::addColumn<QVariant>("found");
+    QTest::addColumn<bool>("inKeychain");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QVariant>("left");
+    QTest::newRow("none noted") << QVariant(false) << false << false << QVariant(false);
+    QTest::newRow("none noted, as the file keeps it")
+        << QVariant(QStringLiteral("false")) << false << false << QVariant(QStringLiteral("false"));
+    QTest::newRow("no note yet, no session") << QVariant() << false << true << QVariant(false);
+    QTest::newRow("no note yet, a session") << QVariant() << true << true << QVariant(true);
+    QTest::newRow("a session noted") << QVariant(true) << true << true << QVariant(true);
+    QTest::newRow("a session noted, gone since") << QVariant(true) << false << true << QVariant(false);
+  }
+  void aNoteOfNoneSparesTheKeychain() {
+    QFETCH(QVariant, found);
+    QFETCH(bool, inKeychain);
+    QFETCH(bool, asked);
+    QFETCH(QVariant, left);
+    QTemporaryDir dir;
+    auto notes = std::make_shared<QSettings>(dir.filePath(QStringLiteral("notes.ini")), QSettings::IniFormat);
+    if (found.isValid()) {
+      notes->setValue(QLatin1String(KeychainSessionStore::kSavedNoteKey), found);
+    }
+    const SavedSession session{QStringLiteral("U"), QStringLiteral("T"), true};
+    if (inKeychain) {
+      secure_->items.insert(kKey, KeychainSessionStore::encode(session));
+    }
+    SecureStore::registerStore(secure_);
+    KeychainSessionStore store(notes);
+    const std::optional<SavedSession> read = await(store.read());
+    SecureStore::registerStore(nullptr);
+    QCOMPARE(read, inKeychain ? std::optional<SavedSession>(session) : std::nullopt);
+    QCOMPARE(secure_->reads, asked ? 1 : 0);
+    QCOMPARE(notes->value(QLatin1String(KeychainSessionStore::kSavedNoteKey)), left);
+  }
+
+  // Saving notes a session before the keychain holds it, clearing notes none only once the keychain
+  // let it go, and a keychain that fails leaves a note that makes the next start ask it.
+  void savingAndClearingKeepTheNoteOnTheSafeSide() {
+    QTemporaryDir dir;
+    auto notes = std::make_shared<QSettings>(dir.filePath(QStringLiteral("notes.ini")), QSettings::IniFormat);
+    const QLatin1String key(KeychainSessionStore::kSavedNoteKey);
+    notes->setValue(key, false);
+    SecureStore::registerStore(secure_);
+    KeychainSessionStore store(notes);
+    secure_->failing = true;
+    QVERIFY(succeeds(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true})));
+    QCOMPARE(notes->value(key), QVariant(true));
+    secure_->failing = false;
+    await(store.write(SavedSession{QStringLiteral("U"), QStringLiteral("T"), true}));
+    secure_->failing = true;
+    QVERIFY(succeeds(store.clear()));
+    QCOMPARE(notes->value(key), QVariant(true));
+    secure_->failing = false;
+    await(store.clear());
+    QCOMPARE(notes->value(key), QVariant(false));
+    SecureStore::registerStore(nullptr);
   }
 
   // The runner registers the platform store after the App library may have made its objects.

@@ -9,12 +9,13 @@ namespace {
 
 const QString kName = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+int services = 0;
 
 } // namespace
 
 NotificationService::NotificationService(QStringList capabilities)
-    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                         QStringLiteral("test-notification-service"))),
+    : connectionName_(QStringLiteral("test-notification-service-%1").arg(++services)),
+      bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
       capabilities_(std::move(capabilities)) {
   registered_ =
       bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && bus_.registerService(kName);
@@ -23,7 +24,7 @@ NotificationService::NotificationService(QStringList capabilities)
 NotificationService::~NotificationService() {
   bus_.unregisterService(kName);
   bus_.unregisterObject(kPath);
-  QDBusConnection::disconnectFromBus(QStringLiteral("test-notification-service"));
+  QDBusConnection::disconnectFromBus(connectionName_);
 }
 
 uint NotificationService::Notify(const QString &appName, uint replacesId, const QString &appIcon,
@@ -57,7 +58,11 @@ QString NotificationService::GetServerInformation(QString &vendor, QString &vers
   return QStringLiteral("test-notification-service");
 }
 
-void NotificationService::click(uint id) {
+void NotificationService::click(uint id, const QString &activationToken) {
+  if (!activationToken.isEmpty()) {
+    bus_.send(QDBusMessage::createSignal(kPath, kName, QStringLiteral("ActivationToken"))
+              << id << activationToken);
+  }
   bus_.send(QDBusMessage::createSignal(kPath, kName, QStringLiteral("ActionInvoked"))
             << id << QStringLiteral("default"));
   shown_.erase(id);

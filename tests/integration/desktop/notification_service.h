@@ -38,8 +38,9 @@ public:
   // What is on screen now, by id.
   const std::map<uint, Notified> &shown() const { return shown_; }
 
-  // The user clicks the notification: the "default" action, as servers send it.
-  void click(uint id);
+  // The user clicks the notification: the "default" action, as servers send it, after the
+  // notification's activation token when there is one (as servers of specification 1.2 do).
+  void click(uint id, const QString &activationToken = QString());
 
 public Q_SLOTS:
   uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
@@ -52,6 +53,8 @@ Q_SIGNALS:
   void notifiedChanged();
 
 private:
+  // A connection of each service's own, so that a second service replaces the first on the bus.
+  QString connectionName_;
   QDBusConnection bus_;
   QStringList capabilities_;
   bool registered_ = false;

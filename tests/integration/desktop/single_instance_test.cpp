@@ -37,7 +37,14 @@ private Q_SLOTS:
     }
   }
 
+  // With the desktop's activation token of that start, which the first needs to take the keyboard.
+  void aSecondStartHandsItsArgumentsToTheFirst_data() {
+    QTest::addColumn<QString>("token");
+    QTest::newRow("with a token") << QStringLiteral("launcher-1234_TIME5678");
+    QTest::newRow("without") << QString();
+  }
   void aSecondStartHandsItsArgumentsToTheFirst() {
+    QFETCH(QString, token);
     Start first(QStringLiteral("first"));
     QSignalSpy activated(&first.instance, &SingleInstance::activated);
     QCOMPARE(first.instance.claim({}), SingleInstance::Role::first);
@@ -45,17 +52,18 @@ private Q_SLOTS:
     // The second start waits for the first's answer, which the first gives from its event loop:
     // so the second runs on a thread, as it would run in a process of its own.
     SingleInstance::Role role = SingleInstance::Role::first;
-    std::unique_ptr<QThread> second(QThread::create([&role] {
+    std::unique_ptr<QThread> second(QThread::create([&role, token] {
       SingleInstance instance(
           QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second")));
-      role = instance.claim({QStringLiteral("--from-launcher")});
+      role = instance.claim({QStringLiteral("--from-launcher")}, token);
     }));
     second->start();
     QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), kPatience);
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
     QCOMPARE(role, SingleInstance::Role::handedOver);
     QCOMPARE(activated.count(), 1);
-    QCOMPARE(activated.front().front().toStringList(), QStringList{QStringLiteral("--from-launcher")});
+    QCOMPARE(activated.front().at(0).toStringList(), QStringList{QStringLiteral("--from-launcher")});
+    QCOMPARE(activated.front().at(1).toString(), token);
   }
 
   void theNameIsFreeOnceTheFirstIsGone() {

@@ -433,7 +433,9 @@ private Q_SLOTS:
     fresh.set_tenantid("net-new");
     fresh.set_subject("Brand-new quasar alarm");
     fresh.set_state(TICKET_STATE_NEW);
-    const Ticket created = tickets.create(fresh, later);
+    const std::optional<Ticket> made = tickets.create(fresh, later);
+    QVERIFY(made.has_value());
+    const Ticket &created = *made;
     DeskListTicketsResponse both;
     QVERIFY(tickets.list(queryOf("QUASAR"), 1000, both));
     QCOMPARE(both.total(), 2);

@@ -10,6 +10,7 @@
 #include "platform/app_settings.h"
 #include "platform/desktop_app.h"
 #include "platform/outside_text.h"
+#include "platform/window_activation.h"
 
 #include <QWidget>
 
@@ -22,12 +23,8 @@ const QString kSummaryTag = QStringLiteral("summary");
 // Notifications are small: a longer subject is cut (the ticket itself shows it whole).
 constexpr qsizetype kMaxSubjectLength = 200;
 
-QString bounded(QString text) {
-  if (text.size() > kMaxSubjectLength) {
-    text.truncate(kMaxSubjectLength - 1);
-    text += QChar(0x2026);
-  }
-  return text;
+QString bounded(const QString &text) {
+  return shortenedText(text, kMaxSubjectLength);
 }
 
 } // namespace
@@ -140,13 +137,13 @@ void DesktopPresence::refreshBadge() {
   }
 }
 
-void DesktopPresence::open(const QString &ticketId) {
+void DesktopPresence::open(const QString &ticketId, const QString &activationToken) {
   if (anchor_) {
     QWidget *window = anchor_->window();
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
-    window->activateWindow();
+    activateWindow(window->windowHandle(), activationToken);
   }
   if (!workspace_ || ticketId.isEmpty()) {
     return;

@@ -60,8 +60,9 @@ public:
   DeskPreferences *preferences() const { return preferences_.get(); }
   // The marks of the signed-in workspace; null while signed out.
   UnreadMarks *marks() const { return marks_.get(); }
-  // Opens a ticket from a notification: the window to the front, the inbox, the ticket.
-  void open(const QString &ticketId);
+  // Opens a ticket from a notification: the window to the front (with the desktop's activation
+  // token of the click, when it gave one), the inbox, the ticket.
+  void open(const QString &ticketId, const QString &activationToken = QString());
 
 Q_SIGNALS:
   // marks() is another object now.
