@@ -66,8 +66,7 @@ class InstallerTest : public QObject {
     release::SigningKey bundleKey = release::SigningKey::generate();
     BundleSignature::TrustedKeys bundleKeys{
         {QStringLiteral("bundle-1"), QString::fromLatin1(bundleKey.publicKey().toBase64())}};
-    Installer installer{
-        build10(), updateDir, store,
+    std::shared_ptr<LinuxInstallerTools> tools =
         std::make_shared<LinuxInstallerTools>([this](QString bundle) -> QCoro::Task<ToolResult> {
           try {
             BundleSignature::verify(bundle, bundleKeys);
@@ -75,8 +74,10 @@ class InstallerTest : public QObject {
           } catch (const BundleSignatureError &refused) {
             co_return ToolResult{1, {}, QByteArray(refused.what()) + "\nmore detail"};
           }
-        }),
-        QCoreApplication::applicationPid()};
+        });
+    Installer installer{build10(), updateDir, store, tools, QCoreApplication::applicationPid()};
+
+    Rig() { tools->setSwapToolSource(QStringLiteral(NORVALE_SWAP_TOOL)); }
 
     // A bundle under source/ as a publisher would lay it out.
     QString makeBundle(const QString &relative,
