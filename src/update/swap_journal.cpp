@@ -227,6 +227,27 @@ void SwapJournal::begin(const QString &updateDirectory, const SwapPlan &plan, co
   }
 }
 
+bool SwapJournal::swapUnderWay(const QString &updateDirectory, const QString &appPath) {
+  const QString journalPath = pathIn(updateDirectory);
+  if (!somethingAt(journalPath)) {
+    return false;
+  }
+  Entries entries;
+  try {
+    entries = parse(readRegularFile(journalPath, kMaxBytes, FinalLink::refuse));
+  } catch (const std::exception &) {
+    return false;
+  }
+  if (entries.app != appPath || entries.ended) {
+    return false;
+  }
+  if (entries.helperPid <= 0) {
+    const QDateTime written = QFileInfo(journalPath).lastModified();
+    return written.isValid() && written.secsTo(QDateTime::currentDateTime()) < kHelperStartLimit.count();
+  }
+  return helperMayBeRunning(entries, journalPath);
+}
+
 SwapReport SwapJournal::recover(const QString &updateDirectory, const QString &appName,
                                 const BundleCheck &isWhole) {
   const QString journalPath = pathIn(updateDirectory);

@@ -79,6 +79,13 @@ public:
   // Fails with std::runtime_error when the journal cannot be written and flushed.
   static void begin(const QString &updateDirectory, const SwapPlan &plan, const QString &newBuild);
 
+  // How long a journal without a helper line counts as a swap whose helper is being started.
+  static constexpr std::chrono::seconds kHelperStartLimit{10};
+
+  // Whether a swap of the app at appPath is under way: its journal is there and its helper is
+  // running, or is still being started.
+  static bool swapUnderWay(const QString &updateDirectory, const QString &appPath);
+
   // Puts a whole build back at the app's path if the swap was cut short, clears what it left
   // beside the app once the app's path holds a whole build, appends what it found to the helper's
   // log and removes the journal. Never fails: what it cannot do it reports.

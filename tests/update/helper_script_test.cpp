@@ -13,6 +13,7 @@
 #include "update/swap_journal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -405,6 +406,42 @@ private Q_SLOTS:
     // A bundle whose Info.plist names nothing that can run is not opened.
     writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist(10).replace("Norvale", "../../x"));
     QCOMPARE(QProcess::execute(opener, {bundle}), 1);
+  }
+
+  // A start of the app that finds its own bundle being swapped waits instead of running on files
+  // that are about to move away; any other state lets it start at once.
+  void aStartSeesASwapOfItsBundleUnderWay_data() {
+    QTest::addColumn<QByteArray>("lines"); // after the head; "-" no journal
+    QTest::addColumn<bool>("otherApp");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("underWay");
+    const QByteArray running =
+        "helper=" + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+        processStartMark(QCoreApplication::applicationPid()).value_or(QString()).toUtf8() + "\n";
+    QTest::newRow("no swap") << QByteArray("-") << false << 0 << false;
+    QTest::newRow("the helper runs") << running + "step copying\n" << false << 0 << true;
+    QTest::newRow("the helper is being started") << QByteArray() << false << 0 << true;
+    QTest::newRow("a head long left alone") << QByteArray() << false << 60 << false;
+    QTest::newRow("the helper has ended")
+        << QByteArray("helper=999999 1\nstep copying\n") << false << 0 << false;
+    QTest::newRow("the helper said it is done") << running + "end swapped\n" << false << 0 << false;
+    QTest::newRow("a swap of another copy of the app") << running << true << 0 << false;
+  }
+  void aStartSeesASwapOfItsBundleUnderWay() {
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, otherApp);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, underWay);
+    Tree tree;
+    if (lines != "-") {
+      tree.journalAs(lines);
+      QFile journal(tree.journal);
+      QVERIFY(journal.open(QIODevice::ReadWrite));
+      QVERIFY(journal.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                  QFileDevice::FileModificationTime));
+    }
+    const QString app = otherApp ? tree.root + QStringLiteral("/Elsewhere/Norvale.app") : tree.cur;
+    QCOMPARE(SwapJournal::swapUnderWay(tree.updateDir, app), underWay);
   }
 
   void aRunningHelperIsLeftToFinish() {
