@@ -15,7 +15,9 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#if defined(Q_OS_LINUX)
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 namespace norvale {
@@ -45,6 +47,7 @@ bool isPrivateGroup(gid_t gid) {
          std::strcmp(group->gr_name, user->pw_name) == 0 && (!group->gr_mem || !group->gr_mem[0]);
 }
 
+#if defined(Q_OS_LINUX)
 // The entries of a POSIX access ACL as the kernel stores them in its attribute: a 4-byte version,
 // then 8 bytes per entry (tag, permissions, id), little-endian.
 constexpr std::uint32_t kAclVersion = 2;
@@ -62,11 +65,19 @@ std::uint32_t littleEndian(const unsigned char *bytes, int count) {
   return value;
 }
 
+#endif
+
 // Whether an access ACL lets another account write: a named user, or a group (the owning group
 // too) other than this user's private group, whose entry grants write within the mask. The mode's
 // group bits then show only the mask, so they alone cannot tell. An ACL that cannot be read
 // counts as one that grants write.
 bool aclLetsOthersWrite(const QByteArray &path, const struct stat &status) {
+#if !defined(Q_OS_LINUX)
+  // The POSIX access ACL in this form is Linux's; macOS keeps its own kind of ACL.
+  Q_UNUSED(path);
+  Q_UNUSED(status);
+  return false;
+#else
   unsigned char acl[4 + 8 * 512];
   const ssize_t size = ::lgetxattr(path.constData(), "system.posix_acl_access", acl, sizeof acl);
   if (size < 0) {
@@ -94,6 +105,7 @@ bool aclLetsOthersWrite(const QByteArray &path, const struct stat &status) {
     }
   }
   return false;
+#endif
 }
 
 // Whether only this account (and the superuser, who can change anything anyway) can change what

@@ -211,10 +211,15 @@ private Q_SLOTS:
     } else {
       QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(paused), 30000);
     }
+    // Written as the swap ran and never flushed: after the cut it must be gone, or this cut is no
+    // power cut and proves nothing.
+    const QString unflushed = disk.mountPoint + QStringLiteral("/unflushed");
+    writeFile(unflushed, QByteArray(4096, 'u'));
     QVERIFY(disk.cut());
     helper.kill();
     helper.waitForFinished();
     QVERIFY(disk.remount());
+    QVERIFY2(readFile(unflushed).isEmpty(), "the cut kept data that nobody flushed");
 
     const SwapReport report = SwapJournal::recover(updateDir, QStringLiteral("Norvale"), bundles.check());
     QCOMPARE(TestBundles::buildAt(cur), build);
