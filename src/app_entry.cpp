@@ -5,8 +5,17 @@
 #include "platform/app_settings.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/grpc_bridge.h"
+#include "update/app_identity.h"
+#include "update/helper_script.h"
+#include "update/install_location.h"
+#include "update/swap_journal.h"
 #include "update/updater.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <chrono>
 #include <memory>
 
 namespace norvale {
@@ -43,6 +52,26 @@ QWidget *createAppView(QWidget *window) {
 
 void registerSecureStore() {
   SecureStore::registerStore(std::make_shared<QtKeychainSecureStore>());
+}
+
+std::optional<QString> executableAfterSwap(const QString &startedAs) {
+  const std::optional<QString> app = appPathFromExecutable(startedAs);
+  if (!app) {
+    return std::nullopt;
+  }
+  const QString updateDirectory = updateDirFor(AppIdentity::current().bundleId);
+  if (!SwapJournal::swapUnderWay(updateDirectory, *app)) {
+    return std::nullopt;
+  }
+  // As long as the helper may wait for the app it replaces, and a minute for its copy.
+  constexpr std::chrono::milliseconds kPoll(100);
+  const std::chrono::milliseconds limit = kPoll * HelperScript::kWaitRounds + std::chrono::minutes(1);
+  QElapsedTimer waited;
+  waited.start();
+  while (SwapJournal::swapUnderWay(updateDirectory, *app) && waited.elapsed() < limit.count()) {
+    QThread::msleep(kPoll.count());
+  }
+  return *app + QStringLiteral("/Contents/MacOS/") + QFileInfo(startedAs).fileName();
 }
 
 void finishPendingCalls() {

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <QString>
+
+#include <optional>
+
 class QWidget;
 
 #if defined(NORVALE_APP_LIBRARY)
@@ -25,5 +29,13 @@ NORVALE_APP_EXPORT void registerSecureStore();
 // Lets the calls of sessions closed at quit end before the process does (at most a second), so
 // that nothing is left waiting for an answer when the application object goes.
 NORVALE_APP_EXPORT void finishPendingCalls();
+
+// When an update is swapping the app bundle this process was started from (startedAs, the path of
+// its executable as the launcher gave it), waits until the swap is over and gives the path of the
+// executable now in place, to be started instead: the files of the build being replaced move
+// away under a start that went on. None when no swap concerns this start. Call it once this start
+// holds the app's name: the updater writes its journal before the app it replaces lets the name
+// go, so no swap can begin unseen after that.
+NORVALE_APP_EXPORT std::optional<QString> executableAfterSwap(const QString &startedAs);
 
 } // namespace norvale

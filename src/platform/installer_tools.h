@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace norvale {
 
@@ -60,8 +61,19 @@ public:
   virtual QString prepareOpener(const QString &updateDirectory) = 0;
   virtual SwapCommands swapCommands() const = 0;
 
+  // Copies the swap tool into the update directory (replacing an earlier copy) and gives the path
+  // of the copy, which no swap moves. Fails with std::runtime_error when the tool is missing or
+  // cannot be copied.
+  QString prepareSwapTool(const QString &updateDirectory) const;
+  // Where the swap tool is copied from: norvale-swap beside the running executable, unless a test
+  // names another.
+  void setSwapToolSource(QString path) { swapToolSource_ = std::move(path); }
+
   // The tools of the system this build runs on.
   static std::unique_ptr<InstallerTools> forThisSystem(SignatureCheck signatureCheck);
+
+private:
+  QString swapToolSource_;
 };
 
 // Runs a program by absolute path without a shell and waits for it, within kToolTimeLimit.

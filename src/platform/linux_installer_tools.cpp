@@ -113,6 +113,32 @@ std::optional<QString> problemOnDisk(const QString &destination, qint64 maxBytes
   return std::nullopt;
 }
 
+// Gives every unpacked entry the mode of its kind: folders and files the owner may execute 0755,
+// other files 0644. The bundle signature seals the owner's executable bit only, so every other bit
+// (write for others, set-id, sticky) would be the archive's word; the signature check that follows
+// refuses a bundle whose executable bits are not the signed ones.
+std::optional<QString> setModesByKind(const QString &destination) {
+  std::error_code error;
+  const fs::path root(QFile::encodeName(destination).toStdString());
+  fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode)) {
+      return QStringLiteral("cannot set the mode of the unpacked ") +
+             QFile::decodeName(it->path().lexically_relative(root).c_str());
+    }
+    const mode_t mode = S_ISDIR(status.st_mode) || (status.st_mode & S_IXUSR) ? 0755 : 0644;
+    if (::chmod(it->path().c_str(), mode) != 0) {
+      return QStringLiteral("cannot set the mode of the unpacked ") +
+             QFile::decodeName(it->path().lexically_relative(root).c_str());
+    }
+  }
+  if (error) {
+    return QStringLiteral("cannot read the unpacked archive: ") + QString::fromStdString(error.message());
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 LinuxInstallerTools::LinuxInstallerTools(SignatureCheck signatureCheck, QString bsdtar)
@@ -165,13 +191,18 @@ QCoro::Task<ToolResult> LinuxInstallerTools::unpackZip(QString archive, QString 
     }
   }
   // bsdtar refuses ".." and absolute paths on its own too, and never writes through a link that
-  // an earlier entry made.
-  auto extracting = runTool(bsdtar_, {QStringLiteral("-xf"), archive, QStringLiteral("-C"), destination});
+  // an earlier entry made. Owners and set-id bits are the archive's word, not ours, also as root.
+  auto extracting =
+      runTool(bsdtar_, {QStringLiteral("-xf"), archive, QStringLiteral("--no-same-owner"),
+                        QStringLiteral("--no-same-permissions"), QStringLiteral("-C"), destination});
   const ToolResult extracted = co_await std::move(extracting);
   if (!extracted.succeeded()) {
     co_return extracted;
   }
   if (const std::optional<QString> problem = problemOnDisk(destination, maxBytes)) {
+    co_return refused(*problem);
+  }
+  if (const std::optional<QString> problem = setModesByKind(destination)) {
     co_return refused(*problem);
   }
   co_return extracted;

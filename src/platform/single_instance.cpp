@@ -21,9 +21,14 @@ SingleInstance::SingleInstance(QDBusConnection bus, QObject *parent)
     : QObject(parent), bus_(std::move(bus)) {}
 
 SingleInstance::~SingleInstance() {
+  release();
+}
+
+void SingleInstance::release() {
   if (registered_) {
     bus_.unregisterObject(objectPath());
     bus_.unregisterService(desktopAppId());
+    registered_ = false;
   }
 }
 

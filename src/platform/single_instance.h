@@ -30,6 +30,8 @@ public:
   // window_activation.h) to the start that holds it. A start that cannot reach the holder (it is
   // ending, or hangs) goes on as the first rather than leave the user without a window.
   Role claim(const QStringList &arguments, const QString &activationToken = QString());
+  // Lets the name go, for a start that hands the app to another process before it ends.
+  void release();
 
 Q_SIGNALS:
   // A later start asked for the app, with its arguments (the program name left out) and the token

@@ -6,6 +6,9 @@
 #include "runner/main_window.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <unistd.h>
 
 int main(int argc, char *argv[]) {
   // Before the application object, whose platform plugin takes it for this start's own window.
@@ -19,6 +22,20 @@ int main(int argc, char *argv[]) {
   if (instance.claim(QCoreApplication::arguments().mid(1), activationToken) ==
       norvale::SingleInstance::Role::handedOver) {
     return 0;
+  }
+  // A start while an update swaps this very bundle would run on the files being moved away: it
+  // waits for the swap and starts the build now in place, once (the mark stops a loop).
+  const QString startedAs = QFile::decodeName(argv[0]);
+  const bool startedAfterSwap = !qEnvironmentVariableIsEmpty("NORVALE_STARTED_AFTER_SWAP");
+  qunsetenv("NORVALE_STARTED_AFTER_SWAP"); // what this app starts is a start of its own
+  if (!startedAfterSwap && startedAs.startsWith(QLatin1Char('/'))) {
+    if (const std::optional<QString> executable = norvale::executableAfterSwap(startedAs)) {
+      instance.release();
+      qputenv("NORVALE_STARTED_AFTER_SWAP", "1");
+      const QByteArray path = QFile::encodeName(*executable);
+      ::execv(path.constData(), argv);
+      qWarning("cannot start the updated app: %s", path.constData());
+    }
   }
 
   // Closing the main window, the only one, quits the application.

@@ -1,6 +1,7 @@
 #include "runner/main_window.h"
 
 #include "app_entry.h"
+#include "platform/kept_geometry.h"
 #include "platform/window_activation.h"
 
 #include <QCloseEvent>
@@ -39,8 +40,10 @@ MainWindow::MainWindow(AppLibrary app, QWidget *parent) : QMainWindow(parent) {
 void MainWindow::keepPlacementIn(QSettings *settings) {
   placement_ = settings;
   const QByteArray kept = settings->value(kPlacementKey).toByteArray();
-  if (!kept.isEmpty()) {
-    restoreGeometry(kept); // a damaged value leaves the first-start placement
+  // A damaged value leaves the first-start placement; one with sizes past any screen or corners
+  // that wrap an int is damaged too.
+  if (!kept.isEmpty() && isPlausibleKeptGeometry(kept)) {
+    restoreGeometry(kept);
   }
   // An update quits the app without closing its window first.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::savePlacement, Qt::UniqueConnection);

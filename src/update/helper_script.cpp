@@ -18,6 +18,7 @@ INCOMING=$8
 OUTGOING=$9
 PIDMARK=${10}
 EXE=${11}
+TOOL=${12}
 
 # A log that cannot be opened must not stop the swap; the journal tells the next start.
 LOG_OK=1
@@ -28,10 +29,15 @@ else
   LOG_OK=0
 fi
 say() { printf '%s\n' "$*"; }
-journal() { printf '%s\n' "$1" >>"$JOURNAL"; }
+# Every line is on disk before the step it announces is taken.
+journal() { "$TOOL" append "$JOURNAL" "$1"; }
 step() {
-  journal "step $1" || say "cannot write the journal at step $1"
+  if ! journal "step $1"; then
+    say "cannot write the journal at step $1"
+    return 1
+  fi
   @STEP_HOOK@
+  return 0
 }
 # The start time of a process as /proc tells it; nothing for an ended or zombie process or
 # where there is no /proc.
@@ -57,9 +63,8 @@ clear_tree() {
   gone "$1"
 }
 # GNU mv can refuse to move into an existing folder instead of nesting; elsewhere the target is
-# proven absent first.
+# cleared first.
 if mv --version >/dev/null 2>&1; then MVT=-T; else MVT=; fi
-rename_to() { gone "$2" && mv $MVT -- "$1" "$2" && gone "$1" && [ -d "$2" ]; }
 end_with() {
   journal "end $1"
   "$OPEN" "$CUR"
@@ -95,11 +100,11 @@ done
 if ! clear_tree "$INCOMING" || ! clear_tree "$OUTGOING"; then
   not_swapped "cannot clear what an earlier update left beside the app"
 fi
-step copying
+step copying || not_swapped "cannot write the journal"
 if ! { @COPY@; }; then
   not_swapped "@COPY_FAILURE@"
 fi
-step copied
+step copied || not_swapped "cannot write the journal"
 if [ ! -f "$INCOMING/Contents/Info.plist" ] || [ -L "$INCOMING/Contents/Info.plist" ]; then
   not_swapped "the copy has no Info.plist"
 fi
@@ -110,34 +115,37 @@ fi
 if ! diff -r -- "$NEW" "$INCOMING" >/dev/null 2>&1; then
   not_swapped "the copy differs from the checked update"
 fi
-@QUARANTINE@step checked
+@QUARANTINE@# Nothing takes the app's place before every byte of it is on disk.
+if ! "$TOOL" flush "$INCOMING"; then
+  not_swapped "the copy cannot be written to disk"
+fi
+step checked || not_swapped "cannot write the journal"
 
-if ! rename_to "$CUR" "$OUTGOING"; then
-  not_swapped "cannot move the current app aside"
-fi
-step moved-aside
-if ! rename_to "$INCOMING" "$CUR"; then
-  say "restoring the previous app: cannot move the new app into place"
-  journal "failed cannot move the new app into place"
-  if ! rename_to "$OUTGOING" "$CUR"; then
-    say "cannot put the previous app back; the next start of the app will"
-    journal "end failed"
-    exit 1
-  fi
-  step restored
-  end_with failed 1
-fi
-step in-place
+# One step: at every instant a whole build is at the app's path, so the launcher always finds one.
+step exchanging || not_swapped "cannot write the journal"
+"$TOOL" exchange "$INCOMING" "$CUR"
+case $? in
+0) ;;
+3) say "the exchange is made but may not be on disk yet" ;;
+4) not_swapped "this file system cannot exchange two folders in one step" ;;
+*) not_swapped "cannot exchange the new app with the current one" ;;
+esac
+# From here on INCOMING holds the replaced build.
+step exchanged || true
 
 # The replaced bundle is kept in PREV until the next update; losing it harms nothing.
-if ! { mkdir -p -- "$PREV" && clear_tree "$PREV/$NAME" && mv $MVT -- "$OUTGOING" "$PREV/$NAME"; }; then
+if ! { mkdir -p -- "$PREV" && clear_tree "$PREV/$NAME" && mv $MVT -- "$INCOMING" "$PREV/$NAME"; }; then
   say "cannot keep the previous app in $PREV"
-  clear_tree "$OUTGOING" || say "cannot remove $OUTGOING"
+  clear_tree "$INCOMING" || say "cannot remove $INCOMING"
 fi
 clear_tree "$NEW" || say "cannot remove $NEW"
-step done
-if [ "$LOG_OK" = 1 ]; then
+# The journal goes only once what it vouches for is on disk.
+if ! "$TOOL" flush-folder "$(dirname -- "$CUR")" "$PREV" "$(dirname -- "$JOURNAL")"; then
+  say "cannot flush the folders of the swap; the journal stays for the next start"
+  journal "end swapped"
+elif [ "$LOG_OK" = 1 ] && step done; then
   rm -f -- "$JOURNAL"
+  "$TOOL" flush-folder "$(dirname -- "$JOURNAL")"
 else
   journal "end swapped"
 fi

@@ -7,15 +7,17 @@
 namespace norvale {
 
 // The swap helper: a POSIX shell script that the installer starts detached just before the app
-// quits. Arguments: PID CUR NEW PREV OPEN LOG JOURNAL INCOMING OUTGOING PIDMARK EXE.
+// quits. Arguments: PID CUR NEW PREV OPEN LOG JOURNAL INCOMING OUTGOING PIDMARK EXE TOOL.
 //
 // It waits for the app (PID, with the start mark PIDMARK where the system has one) to end, copies
 // the checked bundle NEW to INCOMING beside CUR, checks the copy (Info.plist, the executable EXE
-// and its bit, the same tree as NEW), then exchanges it with CUR by two renames (CUR to OUTGOING,
-// INCOMING to CUR), keeps the replaced bundle in PREV and opens CUR with OPEN. Every step is
-// appended to JOURNAL before it is taken, so that SwapJournal::recover can finish or roll back a
-// swap that was cut short: at every instant a whole build is at CUR, or at OUTGOING ready to be
-// put back. What it does goes to LOG; a LOG it cannot open costs the log, never the swap.
+// and its bit, the same tree as NEW) and flushes all of it to disk, then exchanges it with CUR in
+// one step, keeps the replaced bundle in PREV and opens CUR with OPEN. TOOL (norvale-swap) takes
+// the steps a shell cannot take durably: every journal line is flushed before the step it
+// announces, the exchange leaves no instant without a whole build at CUR, and the journal goes
+// only after the folders of the swap are flushed. SwapJournal::recover settles a swap that was cut
+// short, by a kill or a power cut. OUTGOING is only cleared: helpers of earlier builds moved the
+// app aside there. What it does goes to LOG; a LOG it cannot open costs the log, never the swap.
 //
 // Exit status 0: swapped; 1: not swapped (the old bundle is in place and reopened); 2: the app did
 // not quit in time (nothing touched). Every path is used quoted, so blanks, quotes and "$" in it

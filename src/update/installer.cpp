@@ -1,10 +1,12 @@
 #include "update/installer.h"
 
 #include "platform/process_mark.h"
+#include "update/bundle_signature.h"
 #include "update/file_tree.h"
 #include "update/helper_script.h"
 #include "update/swap_journal.h"
 #include "update/update_exception.h"
+#include "update/update_log.h"
 #include "update/updater_texts.h"
 
 #include <QCryptographicHash>
@@ -40,6 +42,15 @@ QString sha256OfFile(const QString &path) {
   return QString::fromLatin1(hash.result().toHex());
 }
 
+// What a refused archive left would be in the way of every later update.
+void discardStaging(const QString &staging) {
+  try {
+    removeTree(staging);
+  } catch (const std::exception &failure) {
+    qCWarning(lcUpdate) << "cannot clear the refused update:" << failure.what();
+  }
+}
+
 } // namespace
 
 QString firstLine(const QByteArray &errorOutput) {
@@ -52,7 +63,8 @@ Installer::Installer(AppIdentity identity, QString updateDirectory, std::shared_
                      std::shared_ptr<InstallerTools> tools, qint64 processId)
     : identity_(std::move(identity)), updateDirectory_(std::move(updateDirectory)),
       fetcher_(std::move(fetcher)), tools_(std::move(tools)), processId_(processId),
-      helperWaitRounds_(HelperScript::kWaitRounds) {}
+      helperWaitRounds_(HelperScript::kWaitRounds),
+      bundleCheck_(SwapJournal::signatureCheck(BundleSignature::builtInKeys())) {}
 
 HttpLimits Installer::limitsFor(HttpLimits base, std::chrono::milliseconds per100KB, qint64 size) {
   if (base.total.count() > 0) {
@@ -137,6 +149,7 @@ QCoro::Task<QString> Installer::unpack(QString archive) {
   auto unpacking = tools_->unpackZip(archive, staging);
   const ToolResult unpacked = co_await std::move(unpacking);
   if (!unpacked.succeeded()) {
+    discardStaging(staging);
     throw UpdateException(msg::notUnpacked(firstLine(unpacked.errorOutput)));
   }
   QStringList apps;
@@ -148,6 +161,7 @@ QCoro::Task<QString> Installer::unpack(QString archive) {
     }
   }
   if (apps.size() != 1) {
+    discardStaging(staging);
     throw UpdateException(msg::notExactlyOneApp());
   }
   auto clearing = tools_->clearQuarantine(apps.first());
@@ -186,7 +200,8 @@ QCoro::Task<> Installer::check(QString bundle, AppEntry entry, Release release) 
 QCoro::Task<> Installer::handOff(QString appPath, QString bundle) {
   makeDirectory(updateDirectory_);
   // A swap that an earlier helper left unfinished is settled before a new one starts.
-  if (SwapJournal::recover(updateDirectory_, identity_.name).outcome == SwapReport::Outcome::helperRunning) {
+  if (SwapJournal::recover(updateDirectory_, identity_.name, bundleCheck_).outcome ==
+      SwapReport::Outcome::helperRunning) {
     throw UpdateException(msg::swapStillRunning(identity_.name));
   }
   auto readingExecutable =
@@ -196,6 +211,9 @@ QCoro::Task<> Installer::handOff(QString appPath, QString bundle) {
       executable == QStringLiteral("..")) {
     throw UpdateException(msg::plistKeyMissing(QStringLiteral("CFBundleExecutable")));
   }
+  auto readingBuild =
+      plist(bundle + QStringLiteral("/Contents/Info.plist"), QStringLiteral("CFBundleVersion"));
+  const QString build = co_await std::move(readingBuild);
 
   const QString script = updateDirectory_ + QStringLiteral("/helper.sh");
   QSaveFile file(script);
@@ -207,15 +225,16 @@ QCoro::Task<> Installer::handOff(QString appPath, QString bundle) {
   auto making = tools_->makeOwnerExecutable(script);
   co_await std::move(making);
   const QString opener = tools_->prepareOpener(updateDirectory_);
+  const QString swapTool = tools_->prepareSwapTool(updateDirectory_);
 
   const SwapPlan plan = SwapPlan::forApp(appPath);
-  SwapJournal::begin(updateDirectory_, plan);
+  SwapJournal::begin(updateDirectory_, plan, build);
   QProcess helper;
   helper.setProgram(QStringLiteral("/bin/sh"));
   helper.setArguments({script, QString::number(processId_), appPath, bundle, previousDir(), opener,
                        SwapJournal::logPathIn(updateDirectory_), SwapJournal::pathIn(updateDirectory_),
                        plan.incoming, plan.outgoing, processStartMark(processId_).value_or(QString()),
-                       executable});
+                       executable, swapTool});
   helper.setStandardInputFile(QProcess::nullDevice());
   helper.setStandardOutputFile(QProcess::nullDevice());
   helper.setStandardErrorFile(QProcess::nullDevice());

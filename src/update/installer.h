@@ -4,11 +4,13 @@
 #include "update/app_identity.h"
 #include "update/https_fetcher.h"
 #include "update/release_installer.h"
+#include "update/swap_journal.h"
 
 #include <QString>
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace norvale {
 
@@ -41,6 +43,9 @@ public:
 
   // How long the swap helper waits for the app to end, in rounds of 0.1 s (tests shorten it).
   void setHelperWaitRounds(int rounds) { helperWaitRounds_ = rounds; }
+  // What proves a bundle whole when a swap that was cut short is settled: the bundle signature with
+  // the keys built into the app, unless a test signs with its own.
+  void setBundleCheck(SwapJournal::BundleCheck check) { bundleCheck_ = std::move(check); }
   // Tests shorten them.
   void setDownloadLimits(HttpLimits limits, std::chrono::milliseconds per100KB = kTimePer100KB) {
     downloadLimits_ = limits;
@@ -56,6 +61,7 @@ private:
   std::shared_ptr<InstallerTools> tools_;
   qint64 processId_;
   int helperWaitRounds_;
+  SwapJournal::BundleCheck bundleCheck_;
   HttpLimits downloadLimits_ = kDownloadLimits;
   std::chrono::milliseconds timePer100KB_ = kTimePer100KB;
 };

@@ -59,7 +59,8 @@ Updater &Updater::install() {
                     },
                     quitApplicationNow};
   // A swap that was cut short is settled before anything else looks at the app's folder.
-  const SwapReport lastSwap = SwapJournal::recover(updateDirectory, identity.name);
+  const SwapReport lastSwap = SwapJournal::recover(
+      updateDirectory, identity.name, SwapJournal::signatureCheck(BundleSignature::builtInKeys()));
   auto updater = std::make_shared<Updater>(std::move(settings), std::move(services));
   setInstalled(updater);
   if (const std::optional<QString> message = lastSwap.message(identity.name)) {

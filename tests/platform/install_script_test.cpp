@@ -131,14 +131,42 @@ private Q_SLOTS:
       QVERIFY(QDir().mkpath(QFileInfo(file).path()));
       QFile(file).open(QIODevice::WriteOnly);
     }
+    // The updater's state stays too; only the builds that updates replaced go with the app.
+    const QString updateDir = home.path() + QStringLiteral("/.local/share/com.morvel.norvale/update");
+    const QString seq = updateDir + QStringLiteral("/seq.json");
+    QVERIFY(QDir().mkpath(updateDir));
+    QFile(seq).open(QIODevice::WriteOnly);
     const QSet<QString> before = filesBelow(home.path());
 
     QCOMPARE(run(kScript, {}, user).exitCode, 0);
     QVERIFY(filesBelow(home.path()).size() > before.size() + 5);
+    const QString appFolder = home.path() + QStringLiteral("/.local/share/norvale");
+    for (const QString &leftover : {appFolder + QStringLiteral("/.Norvale.app.outgoing"),
+                                    appFolder + QStringLiteral("/.Norvale.app.incoming"),
+                                    updateDir + QStringLiteral("/previous/Norvale.app")}) {
+      QVERIFY(QDir().mkpath(leftover + QStringLiteral("/Contents/MacOS")));
+      QFile(leftover + QStringLiteral("/Contents/MacOS/Norvale")).open(QIODevice::WriteOnly);
+      QFile::setPermissions(leftover + QStringLiteral("/Contents"),
+                            QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
     const Run removed = run(kScript, {QStringLiteral("--uninstall")}, user);
     QVERIFY2(removed.exitCode == 0, qPrintable(removed.output));
     QCOMPARE(filesBelow(home.path()), before);
     QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.local/share/norvale")));
+  }
+
+  // The desktop looks an entry's program up before it unescapes "%%", so it would never list an
+  // app installed under a path with "%": the script says so and installs nothing.
+  void refusesAPathTheDesktopCannotStart() {
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/100%home");
+    QVERIFY(QDir().mkpath(home));
+    const Run refused = run(kScript, {}, userWithHome(home));
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.output.contains(
+                 QStringLiteral("holds a %, and the desktop cannot start an app from such a path")),
+             qPrintable(refused.output));
+    QVERIFY(filesBelow(home).isEmpty());
   }
 
   void followsXdgDataHome() {

@@ -1,10 +1,13 @@
 #include "runner/main_window.h"
 
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <climits>
 
 namespace {
 
@@ -93,6 +96,18 @@ private Q_SLOTS:
     norvale::MainWindow fresh(fakeLibrary());
     fresh.keepPlacementIn(&settings);
     QCOMPARE(fresh.size(), QSize(1320, 820));
+
+    // A placement in the saved layout whose corners span every int is damaged too.
+    QByteArray wrapping;
+    QDataStream stream(&wrapping, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    const QRect everything(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX));
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << everything << everything << qint32(0)
+           << quint8(0) << quint8(0) << qint32(1920) << everything;
+    settings.setValue(QStringLiteral("window/placement"), wrapping);
+    norvale::MainWindow unharmed(fakeLibrary());
+    unharmed.keepPlacementIn(&settings);
+    QCOMPARE(unharmed.size(), QSize(1320, 820));
   }
 
   void aSecondStartBringsAMinimisedWindowBack() {

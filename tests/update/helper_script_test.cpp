@@ -2,15 +2,18 @@
 // is the tree it leaves, its log and its journal, which the next start reads. It runs here for
 // real, in a temporary tree whose paths hold blanks, quotes and "$", so a path that is not quoted
 // splits or expands and the test sees it. Whatever happens to the helper, once the next start has
-// recovered, one whole build is at the app's path and the log says which.
+// recovered, one whole build is at the app's path and the log says which; and at no instant while
+// it runs is the app's path without one.
 
 #include "platform/linux_installer_tools.h"
 #include "platform/process_mark.h"
+#include "test_bundles.h"
 #include "test_files.h"
 #include "update/helper_script.h"
 #include "update/swap_journal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,33 +30,11 @@ using namespace norvale::test;
 namespace {
 
 QByteArray plist(int build) {
-  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                        "\t<key>CFBundleExecutable</key>\n\t<string>Norvale</string>\n"
-                        "\t<key>CFBundleShortVersionString</key>\n\t<string>1.0.0</string>\n"
-                        "\t<key>CFBundleVersion</key>\n\t<string>%1</string>\n</dict>\n</plist>\n")
-      .arg(build)
-      .toUtf8();
+  return TestBundles::plist(build);
 }
 
-void makeBundle(const QString &bundle, int build) {
-  writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist(build));
-  writeFile(bundle + QStringLiteral("/Contents/MacOS/Norvale"), "build " + QByteArray::number(build), true);
-  writeFile(bundle + QStringLiteral("/Contents/Resources/strings"),
-            "strings of " + QByteArray::number(build));
-}
-
-// The build of the bundle at path, 0 when no whole bundle is there.
 int buildAt(const QString &bundle) {
-  const QByteArray executable = readFile(bundle + QStringLiteral("/Contents/MacOS/Norvale"));
-  const QByteArray info = readFile(bundle + QStringLiteral("/Contents/Info.plist"));
-  const QByteArray strings = readFile(bundle + QStringLiteral("/Contents/Resources/strings"));
-  for (const int build : {10, 11}) {
-    if (executable == "build " + QByteArray::number(build) && info == plist(build) &&
-        strings == "strings of " + QByteArray::number(build)) {
-      return build;
-    }
-  }
-  return 0;
+  return TestBundles::buildAt(bundle);
 }
 
 void makeReadOnly(const QString &folder) {
@@ -86,10 +67,12 @@ class HelperScriptTest : public QObject {
     QString opener = root + QStringLiteral("/open it.sh");
     QString script = updateDir + QStringLiteral("/helper.sh");
     SwapPlan plan = SwapPlan::forApp(cur);
+    TestBundles bundles;
+    QString tool = QStringLiteral(NORVALE_SWAP_TOOL);
 
     Tree() {
-      makeBundle(cur, 10);
-      makeBundle(fresh, 11);
+      bundles.make(cur, 10);
+      bundles.make(fresh, 11);
       writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/opened\"\n", true);
     }
 
@@ -98,17 +81,27 @@ class HelperScriptTest : public QObject {
             const SwapCommands &commands = LinuxInstallerTools(nullptr).swapCommands(),
             int waitRounds = 600) {
       writeFile(script, HelperScript::text(commands, waitRounds, stepHook).toUtf8());
-      SwapJournal::begin(updateDir, plan);
+      SwapJournal::begin(updateDir, plan, QStringLiteral("11"));
       QProcess helper;
       helper.start(QStringLiteral("/bin/sh"),
                    {script, QString::number(pid), cur, fresh, previous, opener, log, journal, plan.incoming,
-                    plan.outgoing, pidMark, QStringLiteral("Norvale")});
+                    plan.outgoing, pidMark, QStringLiteral("Norvale"), tool});
       if (!helper.waitForFinished(30000)) {
         return -1000;
       }
       return helper.exitStatus() == QProcess::CrashExit ? -SIGKILL : helper.exitCode();
     }
     QByteArray logText() const { return readFile(log); }
+    SwapReport recover() const {
+      return SwapJournal::recover(updateDir, QStringLiteral("Norvale"), bundles.check());
+    }
+    // The journal as the installer and a helper that got to the given lines left it.
+    void journalAs(const QByteArray &lines) const {
+      SwapJournal::begin(updateDir, plan, QStringLiteral("11"));
+      QFile file(journal);
+      QVERIFY(file.open(QIODevice::Append));
+      file.write(lines);
+    }
     bool leftNothingBeside() const {
       return !QFileInfo::exists(plan.incoming) && !QFileInfo::exists(plan.outgoing);
     }
@@ -130,17 +123,16 @@ private Q_SLOTS:
     QVERIFY(log.contains("swapped; opening\n== done\n"));
     // Nothing is left for the next start to tell.
     QVERIFY(!QFileInfo::exists(tree.journal));
-    QCOMPARE(SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale")).outcome,
-             SwapReport::Outcome::none);
+    QCOMPARE(tree.recover().outcome, SwapReport::Outcome::none);
   }
 
   // An earlier update may have left read-only folders everywhere a swap works: beside the app, in
   // "previous" and in the unpacked bundle. None may make a move nest a bundle in another.
   void readOnlyLeftoversAreCleared() {
     Tree tree;
-    makeBundle(tree.previous + QStringLiteral("/Norvale.app"), 9);
+    tree.bundles.make(tree.previous + QStringLiteral("/Norvale.app"), 9);
     makeReadOnly(tree.previous + QStringLiteral("/Norvale.app"));
-    makeBundle(tree.plan.incoming, 9);
+    tree.bundles.make(tree.plan.incoming, 9);
     makeReadOnly(tree.plan.incoming + QStringLiteral("/Contents"));
     makeReadOnly(tree.fresh + QStringLiteral("/Contents/Resources"));
     QCOMPARE(tree.run(endedProcessId()), 0);
@@ -182,50 +174,66 @@ private Q_SLOTS:
     QVERIFY2(tree.logText().contains(reason), tree.logText().constData());
 
     // The next start tells the person, once.
-    const SwapReport report = SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale"));
+    const SwapReport report = tree.recover();
     QCOMPARE(report.message(QStringLiteral("Norvale")),
              std::optional<QString>(QStringLiteral(
                  "The last update could not be completed; Norvale 1.0.0 (10) is still installed.")));
-    QCOMPARE(SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale")).outcome,
-             SwapReport::Outcome::none);
+    QCOMPARE(tree.recover().outcome, SwapReport::Outcome::none);
   }
 
-  // Power loss, logout or kill -9 at any step: the next start finds one whole build at the app's
-  // path, or puts one back, and clears what the swap left beside it.
+  // Logout or kill -9 at any step: a whole build is at the app's path at that very instant (the
+  // launcher entry points there, and a start must find an app), and the next start clears what
+  // the swap left beside it. "just after the exchange" kills the helper the moment the tool has
+  // exchanged the folders, before the journal says so.
   void aHelperKilledAtAnyStepIsRecoveredAtTheNextStart_data() {
     QTest::addColumn<QString>("stepHook");
-    QTest::addColumn<bool>("killDuringCopy");
+    QTest::addColumn<int>("killAt");
     QTest::addColumn<int>("build");
     QTest::addColumn<QByteArray>("logged");
-    QTest::newRow("before the copy") << QStringLiteral("[ \"$1\" = copying ] && kill -KILL $$") << false << 10
+    const auto killAtStep = [](const char *step) {
+      return QStringLiteral("[ \"$1\" = %1 ] && kill -KILL $$").arg(QLatin1String(step));
+    };
+    QTest::newRow("before the copy") << killAtStep("copying") << 0 << 10
                                      << QByteArray("stopped after step copying; Norvale 1.0.0 (10) is at ");
-    QTest::newRow("during the copy") << QString() << true << 10
+    QTest::newRow("during the copy") << QString() << 1 << 10
                                      << QByteArray("stopped after step copying; Norvale 1.0.0 (10) is at ");
-    QTest::newRow("after the check") << QStringLiteral("[ \"$1\" = checked ] && kill -KILL $$") << false << 10
+    QTest::newRow("after the check") << killAtStep("checked") << 0 << 10
                                      << QByteArray("stopped after step checked; Norvale 1.0.0 (10) is at ");
-    QTest::newRow("between the renames")
-        << QStringLiteral("[ \"$1\" = moved-aside ] && kill -KILL $$") << false << 10
-        << QByteArray("stopped after step moved-aside; put the previous app back; Norvale 1.0.0 (10) is at ");
-    QTest::newRow("after the renames")
-        << QStringLiteral("[ \"$1\" = in-place ] && kill -KILL $$") << false << 11
-        << QByteArray("stopped after step in-place; Norvale 1.0.0 (11) is at ");
+    QTest::newRow("just before the exchange")
+        << killAtStep("exchanging") << 0 << 10
+        << QByteArray("stopped after step exchanging; Norvale 1.0.0 (10) is at ");
+    QTest::newRow("just after the exchange")
+        << QString() << 2 << 11 << QByteArray("stopped after step exchanging; Norvale 1.0.0 (11) is at ");
+    QTest::newRow("after the exchange")
+        << killAtStep("exchanged") << 0 << 11
+        << QByteArray("stopped after step exchanged; Norvale 1.0.0 (11) is at ");
+    QTest::newRow("before the journal goes")
+        << killAtStep("done") << 0 << 11 << QByteArray("stopped after step done; Norvale 1.0.0 (11) is at ");
   }
   void aHelperKilledAtAnyStepIsRecoveredAtTheNextStart() {
     QFETCH(QString, stepHook);
-    QFETCH(bool, killDuringCopy);
+    QFETCH(int, killAt);
     QFETCH(int, build);
     QFETCH(QByteArray, logged);
     Tree tree;
     SwapCommands commands = LinuxInstallerTools(nullptr).swapCommands();
-    if (killDuringCopy) {
+    if (killAt == 1) {
       commands.copyBundle =
           QStringLiteral("mkdir -p -- \"$INCOMING/Contents\" && "
                          "cp -- \"$NEW/Contents/Info.plist\" \"$INCOMING/Contents/\" && kill -KILL $$");
+    } else if (killAt == 2) {
+      const QString wrapper = tree.root + QStringLiteral("/tool then kill");
+      writeFile(wrapper,
+                "#!/bin/sh\n\"" + tree.tool.toUtf8() +
+                    "\" \"$@\"; status=$?\n[ \"$1\" = exchange ] && kill -KILL $PPID\nexit $status\n",
+                true);
+      tree.tool = wrapper;
     }
     QCOMPARE(tree.run(endedProcessId(), QString(), stepHook, commands), -SIGKILL);
     QVERIFY(!QFileInfo::exists(tree.opened));
+    QCOMPARE(buildAt(tree.cur), build);
 
-    const SwapReport report = SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale"));
+    const SwapReport report = tree.recover();
     QCOMPARE(buildAt(tree.cur), build);
     QVERIFY(tree.leftNothingBeside());
     QCOMPARE(report.outcome,
@@ -234,18 +242,85 @@ private Q_SLOTS:
     QVERIFY(!QFileInfo::exists(tree.journal));
   }
 
+  // A power cut can leave NULs or half a line where the helper's last lines were, and a folder
+  // renamed into place whose files never reached the disk. The journal then cannot say how far
+  // the swap got; only the bundles themselves can, and the one whole build is never removed.
+  void aDamagedJournalNeverCostsTheLastWholeBuild_data() {
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("atApp");  // 10 or 11 whole, 0 a copy with empty files
+    QTest::addColumn<int>("beside"); // likewise at .incoming, -1 nothing
+    QTest::addColumn<int>("build");  // at the app's path after recovery, 0 none whole
+    QTest::addColumn<int>("outcome");
+    const QByteArray nuls(96, '\0');
+    const int notCompleted = int(SwapReport::Outcome::notCompleted);
+    QTest::newRow("NULs; empty files in place, the old build beside")
+        << QByteArray("helper=999999 1\nstep copying\n") + nuls << 0 << 10 << 10 << notCompleted;
+    QTest::newRow("a line cut short; empty files in place, the old build beside")
+        << QByteArray("helper=999999 1\nstep copying\nstep cop") << 0 << 10 << 10 << notCompleted;
+    QTest::newRow("NULs; the new build in place, the old beside")
+        << QByteArray("helper=999999 1\nstep copying\n") + nuls << 11 << 10 << 11
+        << int(SwapReport::Outcome::completed);
+    QTest::newRow("NULs; the old build in place, a copy with empty files beside")
+        << QByteArray("helper=999999 1\n") + nuls << 10 << 0 << 10 << notCompleted;
+    QTest::newRow("NULs; no whole build anywhere")
+        << QByteArray("helper=999999 1\n") + nuls << 0 << 0 << 0 << int(SwapReport::Outcome::appMissing);
+  }
+  void aDamagedJournalNeverCostsTheLastWholeBuild() {
+    QFETCH(QByteArray, tail);
+    QFETCH(int, atApp);
+    QFETCH(int, beside);
+    QFETCH(int, build);
+    QFETCH(int, outcome);
+    Tree tree;
+    const auto place = [&tree](const QString &path, int what) {
+      QVERIFY(QDir(path).removeRecursively());
+      if (what > 0) {
+        tree.bundles.make(path, what);
+      } else if (what == 0) {
+        tree.bundles.make(path, 11);
+        for (const char *file :
+             {"/Contents/Info.plist", "/Contents/MacOS/Norvale", "/Contents/Resources/strings"}) {
+          writeFile(path + QLatin1String(file), QByteArray(), QByteArray(file).contains("MacOS"));
+        }
+      }
+    };
+    place(tree.cur, atApp);
+    place(tree.plan.incoming, beside);
+    tree.journalAs(tail);
+
+    const SwapReport report = tree.recover();
+    QCOMPARE(int(report.outcome), outcome);
+    QCOMPARE(buildAt(tree.cur), build);
+    if (build != 0) {
+      QVERIFY(tree.leftNothingBeside());
+    } else {
+      // Nothing is removed: a person may still save what is there.
+      QVERIFY(QFileInfo::exists(tree.cur));
+      QVERIFY(QFileInfo::exists(tree.plan.incoming));
+    }
+    QVERIFY2(tree.logText().contains("the journal's tail is damaged"), tree.logText().constData());
+    QVERIFY(!QFileInfo::exists(tree.journal));
+  }
+
+  // A helper line without its start mark is half a line (this system has marks): the id may name
+  // any process by now, this one for instance, and must not hold every later update back.
+  void aHelperLineWithoutItsMarkDoesNotBlock() {
+    Tree tree;
+    tree.journalAs("helper=" + QByteArray::number(QCoreApplication::applicationPid()) + "\nstep copying\n");
+    const SwapReport report = tree.recover();
+    QCOMPARE(report.outcome, SwapReport::Outcome::notCompleted);
+    QCOMPARE(buildAt(tree.cur), 10);
+    QVERIFY(!QFileInfo::exists(tree.journal));
+  }
+
   // Killed after the new app's rename but before the journal said so: the new build is whole and
   // in place, and is reported as such.
   void aSwapKilledBeforeItsLastJournalLineCountsAsDone() {
     Tree tree;
-    SwapJournal::begin(tree.updateDir, tree.plan);
-    QFile journal(tree.journal);
-    QVERIFY(journal.open(QIODevice::Append));
-    journal.write("helper=999999 1\nstep copying\nstep copied\nstep checked\nstep moved-aside\n");
-    journal.close();
+    tree.journalAs("helper=999999 1\nstep copying\nstep copied\nstep checked\nstep moved-aside\n");
     QVERIFY(QDir().rename(tree.cur, tree.plan.outgoing));
     QVERIFY(QDir().rename(tree.fresh, tree.cur));
-    const SwapReport report = SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale"));
+    const SwapReport report = tree.recover();
     QCOMPARE(report.outcome, SwapReport::Outcome::completed);
     QCOMPARE(buildAt(tree.cur), 11);
     QVERIFY(tree.leftNothingBeside());
@@ -307,7 +382,7 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(tree.log)); // a folder where the log should be
     QCOMPARE(tree.run(endedProcessId()), 0);
     QCOMPARE(buildAt(tree.cur), 11);
-    const SwapReport report = SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale"));
+    const SwapReport report = tree.recover();
     QCOMPARE(report.outcome, SwapReport::Outcome::completed);
     QCOMPARE(report.message(QStringLiteral("Norvale")),
              std::optional<QString>(QStringLiteral(
@@ -333,18 +408,49 @@ private Q_SLOTS:
     QCOMPARE(QProcess::execute(opener, {bundle}), 1);
   }
 
+  // A start of the app that finds its own bundle being swapped waits instead of running on files
+  // that are about to move away; any other state lets it start at once.
+  void aStartSeesASwapOfItsBundleUnderWay_data() {
+    QTest::addColumn<QByteArray>("lines"); // after the head; "-" no journal
+    QTest::addColumn<bool>("otherApp");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("underWay");
+    const QByteArray running =
+        "helper=" + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+        processStartMark(QCoreApplication::applicationPid()).value_or(QString()).toUtf8() + "\n";
+    QTest::newRow("no swap") << QByteArray("-") << false << 0 << false;
+    QTest::newRow("the helper runs") << running + "step copying\n" << false << 0 << true;
+    QTest::newRow("the helper is being started") << QByteArray() << false << 0 << true;
+    QTest::newRow("a head long left alone") << QByteArray() << false << 60 << false;
+    QTest::newRow("the helper has ended")
+        << QByteArray("helper=999999 1\nstep copying\n") << false << 0 << false;
+    QTest::newRow("the helper said it is done") << running + "end swapped\n" << false << 0 << false;
+    QTest::newRow("a swap of another copy of the app") << running << true << 0 << false;
+  }
+  void aStartSeesASwapOfItsBundleUnderWay() {
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, otherApp);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, underWay);
+    Tree tree;
+    if (lines != "-") {
+      tree.journalAs(lines);
+      QFile journal(tree.journal);
+      QVERIFY(journal.open(QIODevice::ReadWrite));
+      QVERIFY(journal.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                  QFileDevice::FileModificationTime));
+    }
+    const QString app = otherApp ? tree.root + QStringLiteral("/Elsewhere/Norvale.app") : tree.cur;
+    QCOMPARE(SwapJournal::swapUnderWay(tree.updateDir, app), underWay);
+  }
+
   void aRunningHelperIsLeftToFinish() {
     Tree tree;
-    SwapJournal::begin(tree.updateDir, tree.plan);
-    QFile journal(tree.journal);
-    QVERIFY(journal.open(QIODevice::Append));
-    journal.write(("helper=" + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+    tree.journalAs("helper=" + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
                    processStartMark(QCoreApplication::applicationPid()).value_or(QString()).toUtf8() +
-                   "\nstep moved-aside\n"));
-    journal.close();
+                   "\nstep moved-aside\n");
     QVERIFY(QDir().rename(tree.cur, tree.plan.outgoing));
-    QCOMPARE(SwapJournal::recover(tree.updateDir, QStringLiteral("Norvale")).outcome,
-             SwapReport::Outcome::helperRunning);
+    QCOMPARE(tree.recover().outcome, SwapReport::Outcome::helperRunning);
     QVERIFY(!QFileInfo::exists(tree.cur));
     QVERIFY(QFileInfo::exists(tree.journal));
   }

@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace norvale;
@@ -99,6 +102,94 @@ private Q_SLOTS:
         refused ? std::optional<QString>(
                       QStringLiteral("Norvale cannot update itself here: other accounts can "
                                      "change ") +
+                      target + QStringLiteral(". Move Norvale to a folder that only you can change."))
+                : std::nullopt;
+    QCOMPARE(problem, expected);
+  }
+
+  // What the mode bits do not show: an access ACL that lets another account write (the group bits
+  // then show only the mask, which the private-group rule would pass), and a folder above the app,
+  // up to the root, in which another account could rename the app's folder away and plant its
+  // own. The ACL is written through its attribute, as setfacl would.
+  void othersWhoCanChangeItBeyondTheModeBitsAreSeen_data() {
+    QTest::addColumn<QString>("changed");    // "bundle", "folder" or "above" (the folder holding the folder)
+    QTest::addColumn<QList<quint32>>("acl"); // tag, permissions, id; empty: none
+    QTest::addColumn<int>("mode");           // of "changed", 0: left as made
+    QTest::addColumn<int>("owner");          // of "changed", -1: left as made
+    QTest::addColumn<bool>("refused");
+    const quint32 nobodyElse = 0xffffffff;
+    const quint32 other = 4321;
+    const auto acl = [nobodyElse](quint32 tag, quint32 permissions, quint32 id, quint32 mask) {
+      // In the order the kernel takes: owner, named users, owning group, named groups, mask, others.
+      QList<quint32> entries{0x01, 7,    nobodyElse, 0x04, 5, nobodyElse,
+                             0x10, mask, nobodyElse, 0x20, 5, nobodyElse};
+      const qsizetype at = tag == 0x02 ? 3 : 6;
+      entries.insert(at, id);
+      entries.insert(at, permissions);
+      entries.insert(at, tag);
+      return entries;
+    };
+    QTest::newRow("ACL: another user may write the folder")
+        << "folder" << acl(0x02, 7, other, 7) << 0 << -1 << true;
+    QTest::newRow("ACL: another group may write the bundle")
+        << "bundle" << acl(0x08, 6, other, 7) << 0 << -1 << true;
+    QTest::newRow("ACL: another user may write the folder above")
+        << "above" << acl(0x02, 7, other, 7) << 0 << -1 << true;
+    QTest::newRow("ACL: another user may read only")
+        << "folder" << acl(0x02, 5, other, 7) << 0 << -1 << false;
+    QTest::newRow("ACL: the mask takes write away") << "folder" << acl(0x02, 7, other, 5) << 0 << -1 << false;
+    QTest::newRow("folder above writable by all") << "above" << QList<quint32>() << 0777 << -1 << true;
+    QTest::newRow("folder above writable by all, sticky, ours")
+        << "above" << QList<quint32>() << 01777 << -1 << false;
+    QTest::newRow("folder above writable by all, sticky, another's")
+        << "above" << QList<quint32>() << 01777 << int(other) << true;
+    QTest::newRow("folder above owned by another account")
+        << "above" << QList<quint32>() << 0755 << int(other) << true;
+  }
+  void othersWhoCanChangeItBeyondTheModeBitsAreSeen() {
+    QFETCH(QString, changed);
+    QFETCH(QList<quint32>, acl);
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString above = dir.path() + QStringLiteral("/Above");
+    const QString folder = above + QStringLiteral("/Apps");
+    const QString app = folder + QStringLiteral("/Norvale.app");
+    QVERIFY(QDir().mkpath(app));
+    const QString target = changed == QStringLiteral("bundle")   ? app
+                           : changed == QStringLiteral("folder") ? folder
+                                                                 : above;
+    const QByteArray encoded = QFile::encodeName(target);
+    if (owner >= 0 && ::chown(encoded.constData(), owner, -1) != 0) {
+      QSKIP("this account cannot give a folder to another account");
+    }
+    if (mode != 0) {
+      QCOMPARE(::chmod(encoded.constData(), mode), 0);
+    }
+    if (!acl.isEmpty()) {
+      QByteArray bytes;
+      const auto put = [&bytes](quint32 value, int size) {
+        for (int i = 0; i < size; ++i) {
+          bytes.append(char((value >> (8 * i)) & 0xff));
+        }
+      };
+      put(2, 4);
+      for (qsizetype i = 0; i < acl.size(); i += 3) {
+        put(acl[i], 2);
+        put(acl[i + 1], 2);
+        put(acl[i + 2], 4);
+      }
+      if (::setxattr(encoded.constData(), "system.posix_acl_access", bytes.constData(), bytes.size(), 0) !=
+          0) {
+        QSKIP(qPrintable(QStringLiteral("this file system takes no ACL: ") +
+                         QString::fromLocal8Bit(std::strerror(errno))));
+      }
+    }
+    const std::optional<QString> problem = norvale::installLocationProblem(app, QStringLiteral("Norvale"), 7);
+    const std::optional<QString> expected =
+        refused ? std::optional<QString>(
+                      QStringLiteral("Norvale cannot update itself here: other accounts can change ") +
                       target + QStringLiteral(". Move Norvale to a folder that only you can change."))
                 : std::nullopt;
     QCOMPARE(problem, expected);

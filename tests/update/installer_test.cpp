@@ -17,11 +17,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <functional>
 #include <sys/stat.h>
 
@@ -66,8 +68,7 @@ class InstallerTest : public QObject {
     release::SigningKey bundleKey = release::SigningKey::generate();
     BundleSignature::TrustedKeys bundleKeys{
         {QStringLiteral("bundle-1"), QString::fromLatin1(bundleKey.publicKey().toBase64())}};
-    Installer installer{
-        build10(), updateDir, store,
+    std::shared_ptr<LinuxInstallerTools> tools =
         std::make_shared<LinuxInstallerTools>([this](QString bundle) -> QCoro::Task<ToolResult> {
           try {
             BundleSignature::verify(bundle, bundleKeys);
@@ -75,8 +76,10 @@ class InstallerTest : public QObject {
           } catch (const BundleSignatureError &refused) {
             co_return ToolResult{1, {}, QByteArray(refused.what()) + "\nmore detail"};
           }
-        }),
-        QCoreApplication::applicationPid()};
+        });
+    Installer installer{build10(), updateDir, store, tools, QCoreApplication::applicationPid()};
+
+    Rig() { tools->setSwapToolSource(QStringLiteral(NORVALE_SWAP_TOOL)); }
 
     // A bundle under source/ as a publisher would lay it out.
     QString makeBundle(const QString &relative,
@@ -371,6 +374,76 @@ private Q_SLOTS:
       QVERIFY(QDir(rig.updateDir + QStringLiteral("/staging"))
                   .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
+  }
+
+  // The signature seals a file's owner-executable bit and nothing else of its mode: the rest is
+  // the archive's word. Whatever modes a re-packed archive carries (under umask 000, and as root
+  // with set-id bits), the unpacked bundle has the modes of its kinds: folders and executables
+  // 0755, other files 0644.
+  void unpackedEntriesGetTheModesOfTheirKind_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("executableMode");
+    QTest::newRow("writable by all") << 0777 << 0666 << 0777;
+    QTest::newRow("set-id and sticky bits") << 07777 << 06644 << 06755;
+  }
+  void unpackedEntriesGetTheModesOfTheirKind() {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, executableMode);
+    Rig rig;
+    const QString bundle = rig.makeBundle(QStringLiteral("Norvale.app"));
+    QList<test::ZipEntry> entries{{QStringLiteral("Norvale.app/"), quint32(S_IFDIR | folderMode)}};
+    QDirIterator it(bundle, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo entry(it.next());
+      const QString name = QStringLiteral("Norvale.app/") + QDir(bundle).relativeFilePath(entry.filePath());
+      if (entry.isDir()) {
+        entries.append({name + QLatin1Char('/'), quint32(S_IFDIR | folderMode)});
+      } else {
+        entries.append({name, quint32(S_IFREG | (entry.isExecutable() ? executableMode : fileMode)),
+                        readFile(entry.filePath())});
+      }
+    }
+    const QString zip = rig.dir.path() + QStringLiteral("/release.zip");
+    writeFile(zip, test::zipArchive(entries));
+    const mode_t savedMask = ::umask(0);
+    const QString refusal = rig.unpackAndCheck(zip);
+    ::umask(savedMask);
+    QCOMPARE(refusal, QString());
+
+    const QString unpacked = rig.updateDir + QStringLiteral("/staging/Norvale.app");
+    QDirIterator unpackedIt(unpacked, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+    int checked = 0;
+    for (QString path = unpacked; !path.isEmpty();
+         path = unpackedIt.hasNext() ? unpackedIt.next() : QString()) {
+      struct stat status {};
+      QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+      const bool executable = S_ISDIR(status.st_mode) || path.endsWith(QStringLiteral("/MacOS/Norvale"));
+      QCOMPARE(int(status.st_mode & 07777), executable ? 0755 : 0644);
+      ++checked;
+    }
+    QCOMPARE(checked, entries.size());
+  }
+
+  // An entry path longer than the system takes is refused, and what bsdtar unpacked of it before
+  // goes too: a staging folder that cannot be removed would fail every later update.
+  void aRefusedArchiveLeavesNothingBehind() {
+    Rig rig;
+    QString deep = QStringLiteral("Norvale.app");
+    while (deep.size() <= PATH_MAX) {
+      deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    }
+    const QString zip = rig.dir.path() + QStringLiteral("/release.zip");
+    writeFile(zip, test::zipArchive({{deep + QStringLiteral("/file"), S_IFREG | 0644, "deep"}}));
+    const QString refusal = rig.unpackAndCheck(zip);
+    QVERIFY2(refusal.startsWith(QStringLiteral("The update could not be unpacked: ")), qPrintable(refusal));
+    QVERIFY(!QFileInfo::exists(rig.updateDir + QStringLiteral("/staging")));
+
+    rig.makeBundle(QStringLiteral("Norvale.app"));
+    QCOMPARE(rig.unpackAndCheck(rig.zipSource()), QString());
   }
 
   // The Info.plist is read before the signature is checked: what sits there must be a file of

@@ -1,5 +1,7 @@
 #include "desk/state/desk_preferences.h"
 
+#include "platform/kept_geometry.h"
+
 namespace norvale {
 
 namespace {
@@ -36,7 +38,7 @@ std::optional<int> DeskPreferences::detailWidth() const {
   bool isNumber = false;
   const int width = read(kDetailWidth, QVariant()).toInt(&isNumber);
   // A hand-edited or damaged value is no choice at all.
-  if (!isNumber || width <= 0) {
+  if (!isNumber || !isPlausibleKeptWidth(width)) {
     return std::nullopt;
   }
   return width;
@@ -59,7 +61,7 @@ QHash<QString, int> DeskPreferences::inboxColumnWidths() const {
     bool isNumber = false;
     const int width = parts.size() == 2 ? parts[1].toInt(&isNumber) : 0;
     // A hand-edited or damaged entry is no choice at all; the others still count.
-    if (isNumber && width > 0 && !parts[0].isEmpty()) {
+    if (isNumber && isPlausibleKeptWidth(width) && !parts[0].isEmpty()) {
       widths.insert(parts[0], width);
     }
   }

@@ -128,6 +128,7 @@ class UpdateStoreTest : public QObject {
                                                       "norvale/1.0.0+10");
       std::shared_ptr<InstallerTools> tools =
           InstallerTools::forThisSystem(BundleSignature::asTool(BundleSignature::builtInKeys()));
+      tools->setSwapToolSource(QStringLiteral(NORVALE_SWAP_TOOL));
       const qint64 appProcess = app.processId();
       Updater::Settings settings{build10(),
                                  QUrl(manifestUrl),
