@@ -8,12 +8,17 @@
 
 namespace norvale {
 
-UnreadMarks::UnreadMarks(Workspace *workspace, QString file, QObject *parent)
-    : QObject(parent), workspace_(workspace), username_(workspace->user().username), seen_(std::move(file)) {
+UnreadMarks::UnreadMarks(Workspace *workspace, QString file, std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent), workspace_(workspace), username_(workspace->user().username), seen_(std::move(file)),
+      save_(std::move(clock), kSaveDelay, [this] { seen_.save(); }) {
   seen_.load();
   connect(workspace->store(), &DeskStore::changed, this, &UnreadMarks::seeSelected);
   connect(workspace, &Workspace::ticketPushed, this,
           [this](const morvel::care::v1::Ticket &ticket, const TicketPtr &) { onPushed(ticket); });
+}
+
+UnreadMarks::~UnreadMarks() {
+  save_.flush();
 }
 
 bool UnreadMarks::isMarked(const morvel::care::v1::Ticket &ticket) const {
@@ -77,7 +82,7 @@ QString lastChangedBy(const morvel::care::v1::Ticket &ticket) {
 }
 
 void UnreadMarks::keep() {
-  seen_.save();
+  save_.request();
   Q_EMIT changed();
 }
 

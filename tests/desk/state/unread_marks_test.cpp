@@ -1,5 +1,6 @@
 // The marks of changed tickets: a colleague's change marks a ticket, the user's own never does,
-// opening a ticket and "Mark All as Read" clear marks, and the marks outlive the session.
+// opening a ticket and "Mark All as Read" clear marks, and the marks outlive the session; what is
+// written of them on pushes is written seldom, the latest of it, and at the latest when they end.
 #include "desk/state/desk_store.h"
 #include "desk/state/unread_marks.h"
 #include "desk/state/watch_controller.h"
@@ -18,6 +19,7 @@ using namespace norvale;
 using morvel::care::v1::Ticket;
 using morvel::care::v1::TICKET_STATE_ACKNOWLEDGED;
 using morvel::care::v1::TICKET_STATE_NEW;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,9 +36,11 @@ struct MarkedDesk {
   std::shared_ptr<test::FakeDeskApi> api = std::make_shared<test::FakeDeskApi>();
   Workspace workspace{api, DeskUser{kUser, {QStringLiteral("dispatcher")}, true}, [] {},
                       std::make_shared<test::FakeClock>()};
+  // The marks' own clock: their writes wait for it.
+  std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
   UnreadMarks marks;
 
-  MarkedDesk(const QString &file, const std::vector<Ticket> &tickets) : marks(&workspace, file) {
+  MarkedDesk(const QString &file, const std::vector<Ticket> &tickets) : marks(&workspace, file, clock) {
     workspace.start();
     test::drainEvents();
     api->lastWatch()->pushResync();
@@ -134,6 +138,38 @@ private Q_SLOTS:
     MarkedDesk again(file_, {t1, changedBy(t2, QStringLiteral("Colin Colleague"), 10)});
     QVERIFY(!again.marked("T1"));
     QVERIFY(again.marked("T2")); // changed while nobody here was signed in
+  }
+
+  // The user's own changes arrive by push, each a change of what was seen: in a storm of them the
+  // file is written once per UnreadMarks::kSaveDelay with what was seen last, and what is still to
+  // write when the session ends is written then.
+  void writesOnPushesAreCoalescedAndTheLastIsKept() {
+    const Ticket t1 = test::makeTicket("T1", TICKET_STATE_NEW, 1);
+    const auto seenInFile = [this]() -> std::optional<qint64> {
+      SeenVersions seen(file_);
+      seen.load();
+      return seen.seen("T1");
+    };
+    auto desk = std::make_unique<MarkedDesk>(file_, std::vector<Ticket>{t1});
+    desk->push(changedBy(t1, kUser, 2));
+    QCOMPARE(seenInFile(), std::optional<qint64>());
+    desk->clock->advance(UnreadMarks::kSaveDelay);
+    QCOMPARE(seenInFile(), std::optional<qint64>(2));
+
+    for (long long version = 3; version <= 50; ++version) {
+      desk->push(changedBy(t1, kUser, version));
+      desk->clock->advance(5ms);
+    }
+    QVERIFY(!desk->marked("T1"));
+    // One write for the whole run, once its first change is kSaveDelay old, with the last version.
+    desk->clock->advance(UnreadMarks::kSaveDelay - 5ms * 48 - 1us);
+    QCOMPARE(seenInFile(), std::optional<qint64>(2));
+    desk->clock->advance(1us);
+    QCOMPARE(seenInFile(), std::optional<qint64>(50));
+
+    desk->push(changedBy(t1, kUser, 51));
+    desk.reset(); // the session ends before the write was due
+    QCOMPARE(seenInFile(), std::optional<qint64>(51));
   }
 };
 

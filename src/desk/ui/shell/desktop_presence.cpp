@@ -35,11 +35,13 @@ DesktopParts DesktopParts::ofThisSystem() {
 }
 
 DesktopPresence::DesktopPresence(SessionController *session, Navigation *navigation, DesktopParts parts,
-                                 std::shared_ptr<Clock> clock, QObject *parent)
+                                 QObject *parent)
     : QObject(parent), session_(session), navigation_(navigation), notifier_(std::move(parts.notifier)),
       badge_(std::move(parts.badge)),
       preferences_(std::make_unique<DeskPreferences>(std::move(parts.settings))),
-      dataFolder_(std::move(parts.dataFolder)), pacer_(std::move(clock)) {
+      dataFolder_(std::move(parts.dataFolder)), clock_(std::move(parts.clock)),
+      pacer_(clock_, [this](int count) { showSummary(count); }),
+      badgeRefresh_(clock_, kBadgeDelay, [this] { refreshBadge(); }) {
   if (notifier_) {
     connect(notifier_.get(), &DesktopNotifier::activated, this, &DesktopPresence::open);
   }
@@ -63,16 +65,19 @@ void DesktopPresence::onSession() {
     disconnect(workspace_->store(), nullptr, this, nullptr);
   }
   workspace_ = current;
+  // A burst of the session that ended is no news in the next one.
+  pacer_.reset();
   marks_.reset();
   if (current) {
     const QString file = dataFolder_.isEmpty()
                              ? QString()
                              : SeenVersions::fileFor(dataFolder_, current->user().username,
                                                      SessionController::deskEndpoint().toString());
-    marks_ = std::make_unique<UnreadMarks>(current, file);
+    marks_ = std::make_unique<UnreadMarks>(current, file, clock_);
     connect(current, &Workspace::ticketPushed, this, &DesktopPresence::onPushed);
-    connect(current->store(), &DeskStore::changed, this, &DesktopPresence::refreshBadge);
+    connect(current->store(), &DeskStore::changed, this, [this] { badgeRefresh_.request(); });
   }
+  badgeRefresh_.cancel();
   refreshBadge();
   Q_EMIT marksReplaced();
 }
@@ -81,15 +86,10 @@ void DesktopPresence::onPushed(const morvel::care::v1::Ticket &ticket, const Tic
   if (!notifier_ || !preferences_->notifyNewTickets() || windowActive() || !isNews(ticket, before)) {
     return;
   }
-  const QString tag = QString::fromStdString(ticket.id());
-  const AnnouncementPacer::Step step = pacer_.next(tag);
-  if (step.summary) {
-    for (const QString &shownAlone : step.withdraw) {
-      notifier_->withdraw(shownAlone);
-    }
-    notifier_->show(kSummaryTag, {shell_texts::newTickets(step.count), QString(), QString()});
-    return;
+  if (!pacer_.next()) {
+    return; // the summary counts it
   }
+  const QString tag = QString::fromStdString(ticket.id());
   const QString id = oneLineText(ticket.id());
   const bool isNew = !before;
   QString title = shell_texts::newTicket(id);
@@ -125,6 +125,14 @@ bool DesktopPresence::isNews(const morvel::care::v1::Ticket &ticket, const Ticke
   return std::any_of(user.roles.cbegin(), user.roles.cend(), [&](const QString &role) {
     return role.compare(group, Qt::CaseInsensitive) == 0 || role.compare(groupName, Qt::CaseInsensitive) == 0;
   });
+}
+
+// The summary follows the same choices as the tickets it counts: none while announcements are off,
+// and none while the user is at the desk, which shows the tickets themselves.
+void DesktopPresence::showSummary(int count) {
+  if (notifier_ && preferences_->notifyNewTickets() && !windowActive()) {
+    notifier_->show(kSummaryTag, {shell_texts::newTickets(count), QString(), QString()});
+  }
 }
 
 bool DesktopPresence::windowActive() const {

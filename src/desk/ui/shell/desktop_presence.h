@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/state/announcement_pacer.h"
+#include "desk/state/coalesced_call.h"
 #include "desk/state/desk_preferences.h"
 #include "desk/state/ticket_map.h"
 #include "desk/state/unread_marks.h"
@@ -31,6 +32,8 @@ struct DesktopParts {
   // The folder of the app's data, where each user's seen tickets per desk are kept; empty keeps
   // them for the session only.
   QString dataFolder;
+  // What paces the announcements, the badge and the writes of the marks.
+  std::shared_ptr<Clock> clock = Clock::system();
 
   // This system's: its notifications, its launcher badge, the user's settings and data folder.
   static DesktopParts ofThisSystem();
@@ -42,7 +45,9 @@ struct DesktopParts {
 //   before arrives by push, or a ticket is routed to one of the user's groups, by someone else),
 //   paced by AnnouncementPacer, unless the user turned announcements off; activating one brings the
 //   window to the front and opens the ticket;
-// - the launcher badge counts the desk's new tickets;
+// - the launcher badge counts the desk's new tickets, updated kBadgeDelay after a change of the desk
+//   for all the changes of that time (in a storm the store changes with every push, and each update
+//   is a message on the bus that every dock handles);
 // - the marks of changed tickets (UnreadMarks) of the signed-in user and this desk.
 // The protocol knows no group members, so "the user's groups" are the groups named like one of the
 // user's desk roles (by id or name), and a ticket assigned to the user counts as routed to them.
@@ -50,8 +55,10 @@ class DesktopPresence : public QObject {
   Q_OBJECT
 
 public:
+  static constexpr Clock::Duration kBadgeDelay = std::chrono::milliseconds(250);
+
   DesktopPresence(SessionController *session, Navigation *navigation, DesktopParts parts,
-                  std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
+                  QObject *parent = nullptr);
   ~DesktopPresence() override;
 
   // The widget whose window is the app's main window (for whether it is active, and to raise it).
@@ -73,6 +80,7 @@ private:
   void onPushed(const morvel::care::v1::Ticket &ticket, const TicketPtr &before);
   bool isNews(const morvel::care::v1::Ticket &ticket, const TicketPtr &before) const;
   bool windowActive() const;
+  void showSummary(int count);
   void refreshBadge();
 
   QPointer<SessionController> session_;
@@ -81,7 +89,9 @@ private:
   std::unique_ptr<LauncherBadge> badge_;
   std::unique_ptr<DeskPreferences> preferences_;
   QString dataFolder_;
+  std::shared_ptr<Clock> clock_;
   AnnouncementPacer pacer_;
+  CoalescedCall badgeRefresh_;
   QPointer<QWidget> anchor_;
   QPointer<Workspace> workspace_;
   std::unique_ptr<UnreadMarks> marks_;
