@@ -10,6 +10,7 @@ class QPlainTextEdit;
 
 namespace norvale {
 
+class LongTextWhole;
 class MorvelButton;
 class MorvelSelectableText;
 
@@ -17,8 +18,10 @@ class MorvelSelectableText;
 // description, a resolution, a note). A text that fits the bounds of bounded_text.h is selectable
 // text as any other. A longer one shows its first part, cut with "…", and "Show the whole text":
 // the whole text then replaces it in a view made for long text, with a scroll bar of its own and a
-// bounded height, which lays out only the lines in view. The first part's name for screen readers
-// is the whole text.
+// bounded height, which lays out only the paragraphs in view. A paragraph of the text longer than a
+// few thousand characters (1 MB on one line) is shown in pieces, broken at a blank where there is
+// one, so that no piece takes long to lay out; a selection copies the text as it is, without the
+// breaks. The first part's name for screen readers is the whole text.
 class LongTextView : public QWidget {
   Q_OBJECT
 
@@ -39,14 +42,16 @@ public:
   MorvelSelectableText *firstPart() const { return firstPart_; }
   MorvelButton *showWhole() const { return showWhole_; }
   // The view of the whole text, once made.
-  QPlainTextEdit *wholeView() const { return whole_; }
+  QPlainTextEdit *wholeView() const;
+  // The selection in the view of the whole text, as it is copied: a part of the text as it stands.
+  QString selectedWholeText() const;
 
 private:
   void showState();
 
   MorvelSelectableText *firstPart_;
   MorvelButton *showWhole_;
-  QPlainTextEdit *whole_ = nullptr;
+  LongTextWhole *whole_ = nullptr;
   std::function<void()> onExpand_;
   std::string raw_;
   bool known_ = false;

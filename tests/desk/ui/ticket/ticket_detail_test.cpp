@@ -551,8 +551,48 @@ private Q_SLOTS:
     QVERIFY(view->isExpanded());
     QVERIFY(!firstPart->isVisibleTo(detail.get()));
     QVERIFY(view->wholeView()->isVisibleTo(detail.get()));
-    QCOMPARE(view->wholeView()->toPlainText(), whole);
     QVERIFY(view->wholeView()->height() < 1000);
+    // shown in pieces that lay out quickly, copied as one
+    QVERIFY(view->wholeView()->document()->blockCount() > 100);
+    view->wholeView()->selectAll();
+    QCOMPARE(view->selectedWholeText(), whole);
+    QTextCursor middle(view->wholeView()->document());
+    middle.setPosition(500'000);
+    middle.setPosition(500'100, QTextCursor::KeepAnchor);
+    view->wholeView()->setTextCursor(middle);
+    QCOMPARE(view->selectedWholeText(), whole.mid(500'000, 100));
+  }
+
+  // A whole text without a blank (1 MB of one word) is shown in pieces all the same, and a selection
+  // across the pieces copies the text without the breaks.
+  void wholeTextWithoutBlanksCopiesAsItStands() {
+    std::string word(1'000'000, 'x');
+    for (std::size_t i = 0; i < word.size(); i += 997)
+      word.replace(i, 1, "\xc3\xa9"); // é: two bytes, one character
+    const QString whole = QString::fromStdString(word);
+    Ticket ticket = channelTicket("T1");
+    ticket.set_description(word);
+    makeDetail();
+    desk->open(ticket);
+    auto *view =
+        qobject_cast<LongTextView *>(find<MorvelSelectableText>("detail-description")->parentWidget());
+    QTest::mouseClick(view->showWhole(), Qt::LeftButton);
+    drainEvents();
+    QPlainTextEdit *shown = view->wholeView();
+    QVERIFY(shown->document()->blockCount() > 100);
+    shown->selectAll();
+    QCOMPARE(view->selectedWholeText(), whole);
+    // from within the first piece to within the third, so across the breaks put in
+    QTextCursor across(shown->document());
+    across.setPosition(3'990);
+    across.setPosition(12'010, QTextCursor::KeepAnchor);
+    shown->setTextCursor(across);
+    // the positions of the breaks count for nothing: fewer characters than positions, from the
+    // same place of the text
+    const QString part = view->selectedWholeText();
+    QVERIFY2(part.size() < 12'010 - 3'990 && part.size() > 12'010 - 3'990 - 10,
+             qPrintable(QString::number(part.size())));
+    QCOMPARE(part, whole.mid(3'990, part.size()));
   }
 
   // A long text of many short lines is cut after some dozens of lines, however few characters.
