@@ -3,8 +3,9 @@
 // events (an alarm ticket that collected an event every few minutes for months). Then rebuilds of
 // the pane for a ticket whose subject, description and notes are 1 MB each, as the store's every
 // change causes, and opening the whole of such a description. Each reports the median and the
-// worst run, this thread's CPU time, and the process's proportional set size (PSS) with the ticket
-// shown; run one size a process for a clean PSS, e.g. --benchmark_filter='open_ticket/50000'.
+// worst run, this thread's CPU time, and the process's proportional set size (PSS, after handing
+// the allocator's free memory back) with the ticket shown; run one size a process for a clean PSS, e.g.
+// --benchmark_filter='open_ticket/50000'.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./ticket_detail_bench
 #include "desk/state/desk_store.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +45,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The allocator's free memory is handed back first: what is left is what the process holds.
 double pssMiB() {
+  malloc_trim(0);
   QFile file(QStringLiteral("/proc/self/smaps_rollup"));
   if (!file.open(QIODevice::ReadOnly))
     return -1;
@@ -106,8 +111,17 @@ Ticket hugeTextTicket() {
   return ticket;
 }
 
+// The fake desk API, but tickets are fetched from a shelf at once and nothing of them is kept by the
+// API: the fake records every reply, which would count each opened ticket's copy in the figures.
+class ShelfDeskApi : public test::FakeDeskApi {
+public:
+  std::map<std::string, const Ticket *> shelf;
+
+  QCoro::Task<Ticket> getTicket(QString id) override { co_return *shelf.at(id.toStdString()); }
+};
+
 struct Pane {
-  std::shared_ptr<test::FakeDeskApi> api = std::make_shared<test::FakeDeskApi>();
+  std::shared_ptr<ShelfDeskApi> api = std::make_shared<ShelfDeskApi>();
   std::unique_ptr<DeskStore> store = std::make_unique<DeskStore>(api);
   std::unique_ptr<TicketDetail> detail;
 
@@ -133,8 +147,8 @@ struct Pane {
   }
 
   void open(const Ticket &ticket) {
+    api->shelf[ticket.id()] = &ticket;
     store->select(QString::fromStdString(ticket.id()));
-    api->pending("getTicket")->reply(ticket);
     test::drainEvents();
     detail->repaint();
   }
@@ -165,16 +179,27 @@ template <typename Step> void timed(benchmark::State &state, Runs &runs, Step st
 
 // From the selection of the ticket until the pane with its timeline has been repainted. Between
 // runs another ticket is shown, so each run opens the ticket afresh.
+// PSS is reported with the ticket shown, and as the growth over the same process with the ticket
+// made (the bench's own copy, as a reply that has just arrived) but not yet opened: the store's copy
+// and the pane's cost.
 void open_ticket(benchmark::State &state) {
   Pane pane;
   const Ticket other = baseTicket("T2");
   const Ticket ticket = alarmTicket(int(state.range(0)));
+  pane.open(other);
+  const double before = pssMiB();
   Runs runs;
   for (auto _ : state) {
     pane.open(other);
     timed(state, runs, [&] { pane.open(ticket); });
   }
   runs.report(state);
+  state.counters["pss_growth_MiB"] = pssMiB() - before;
+  state.counters["ticket_bytes_MiB"] = double(ticket.SpaceUsedLong()) / (1024.0 * 1024.0);
+  // the same with the pane gone (the store still holds the ticket): what is left is the data's
+  pane.detail.reset();
+  test::drainEvents();
+  state.counters["growth_without_pane_MiB"] = pssMiB() - before;
 }
 
 // A rebuild of the pane showing the same ticket (as every change of the store causes), with
