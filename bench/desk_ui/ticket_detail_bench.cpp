@@ -2,9 +2,10 @@
 // the real TicketDetail over a DeskStore fed by the fake desk API: tickets of 50, 5 000 and 50 000
 // events (an alarm ticket that collected an event every few minutes for months). Then rebuilds of
 // the pane for a ticket whose subject, description and notes are 1 MB each, as the store's every
-// change causes, and opening the whole of such a description. Each reports the median and the
-// worst run, this thread's CPU time, and the process's proportional set size (PSS, after handing
-// the allocator's free memory back) with the ticket shown; run one size a process for a clean PSS, e.g.
+// change causes, and opening the whole of such a description; and scrolling a long timeline. Each reports the
+// median and the worst run, this thread's CPU time, and the process's proportional set size (PSS, after
+// handing the allocator's free memory back) with the ticket shown; run one size a process for a clean PSS,
+// e.g.
 // --benchmark_filter='open_ticket/50000'.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./ticket_detail_bench
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -202,6 +205,26 @@ void open_ticket(benchmark::State &state) {
   state.counters["growth_without_pane_MiB"] = pssMiB() - before;
 }
 
+// Scrolling the timeline of a 50 000-event ticket by 100 points a step (a turn of the wheel), each
+// step until the pane has been repainted: from the top down, then from the middle on.
+void scroll_timeline(benchmark::State &state) {
+  Pane pane;
+  const Ticket ticket = alarmTicket(int(state.range(0)));
+  pane.open(ticket);
+  QScrollBar *bar = pane.detail->findChild<QScrollArea *>()->verticalScrollBar();
+  Runs runs;
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == 100)
+      bar->setValue(bar->maximum() / 2);
+    timed(state, runs, [&] {
+      bar->setValue(bar->value() + 100);
+      pane.detail->repaint();
+    });
+  }
+  runs.report(state);
+}
+
 // A rebuild of the pane showing the same ticket (as every change of the store causes), with
 // ordinary texts (0) or texts of 1 MB (1).
 void rebuild(benchmark::State &state) {
@@ -254,6 +277,7 @@ BENCHMARK(open_ticket)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(scroll_timeline)->Arg(50'000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rebuild)->Arg(0)->Arg(1)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(open_huge_texts)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -242,7 +242,7 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
 QString TicketDetail::openedText(const Ticket &ticket) {
   QString text = dateTimeText(ticket.openedat());
   if (!ticket.openedby().empty())
-    text += ticket_texts::openedBy() + oneLineText(ticket.openedby());
+    text += ticket_texts::openedBy() + boundedOneLine(ticket.openedby()).shown;
   else if (ticket.source() == TICKET_SOURCE_DOCTOR)
     text += ticket_texts::openedAutomatically();
   return text;
@@ -254,16 +254,17 @@ void TicketDetail::refresh() {
   const auto &detail = store_->detail();
   QString id;
   if (detail)
-    id = oneLineText(detail->id());
+    id = boundedOneLine(detail->id()).shown;
   else if (store_->selectedId())
-    id = oneLineText(*store_->selectedId());
+    id = boundedOneLine(*store_->selectedId()).shown;
   id_->setText(id);
 
   if (detail) {
     showTicket(*detail);
     body_->setCurrentWidget(scroll_);
   } else if (const auto &error = store_->detailError()) {
-    error_->setMessage(oneLineText(*error));
+    // the service's words, as long as a message can reasonably be
+    error_->setMessage(boundedOneLine(*error, kLongTextCharacters).shown);
     body_->setCurrentWidget(errorPage_);
   } else {
     body_->setCurrentWidget(loading_);

@@ -56,7 +56,8 @@ public:
   // The timeline: the events oldest first, one widget (EventTile) for each event in view.
   MorvelVirtualColumn *timeline() const { return timeline_; }
 
-  // The text that follows "Opened": the date and time, then who opened the ticket.
+  // The text that follows "Opened": the date and time, then who opened the ticket (a name cut to
+  // what a one-line place shows).
   static QString openedText(const morvel::care::v1::Ticket &ticket);
 
 private:
