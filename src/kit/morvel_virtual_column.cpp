@@ -149,6 +149,7 @@ void MorvelVirtualColumn::reset(int count) {
     delegate_.bind(kept, focused);
   applyHeight();
   layoutEntries();
+  announceEntries();
 }
 
 void MorvelVirtualColumn::setCount(int count) {
@@ -175,6 +176,14 @@ void MorvelVirtualColumn::setCount(int count) {
   }
   applyHeight();
   layoutEntries();
+  announceEntries();
+}
+
+void MorvelVirtualColumn::announceEntries() {
+  if (!QAccessible::isActive())
+    return; // nobody listens: make no interface for nothing
+  QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&reordered);
 }
 
 void MorvelVirtualColumn::updateEntry(int index) {

@@ -19,9 +19,10 @@ namespace norvale {
 // scroll bar) settles as entries come into view, and an entry measured above the one at the top of
 // the view moves the view with it rather than letting what the person reads jump.
 //
-// Screen readers read the column as a list of all its entries, each through the delegate's `read`,
-// with no widget made for an entry out of view. Tab moves from entry to entry over the whole column,
-// bringing each into view. The entry that holds the keyboard focus keeps its widget while it is
+// Only a column inside a scroll area's content is virtual (elsewhere the entries in its visible
+// region get widgets). Screen readers read the column as a list of all its entries, each through the
+// delegate's `read`, with no widget made for an entry out of view. Tab moves from entry to entry over the
+// whole column, bringing each into view. The entry that holds the keyboard focus keeps its widget while it is
 // scrolled away, so the caret and a selection in it survive.
 class MorvelVirtualColumn : public QWidget {
   Q_OBJECT
@@ -95,6 +96,8 @@ private:
   // Puts the entries' focusable widgets in the focus chain in the entries' order.
   void orderFocusChain();
   QList<QWidget *> focusStops(QWidget *entry) const;
+  // Tells screen readers that the entries are others now.
+  void announceEntries();
 
   Delegate delegate_;
   int count_ = 0;
