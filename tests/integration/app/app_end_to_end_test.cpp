@@ -16,15 +16,16 @@
 #include "desk/ui/start/login_screen.h"
 #include "desk/ui/start/root.h"
 #include "desk/ui/start/startup_loader.h"
+#include "desk/ui/ticket/ticket_detail.h"
 #include "deskd_fixture.h"
 #include "identity/identity_sign_in.h"
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_label.h"
-#include "kit/morvel_selectable_text.h"
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_text_field.h"
+#include "kit/morvel_virtual_column.h"
 #include "patience.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/endpoint.h"
@@ -235,8 +236,10 @@ private Q_SLOTS:
       const TicketDetail *detail = inbox->detail();
       if (!detail)
         return false;
-      for (const auto *text : detail->findChildren<MorvelSelectableText *>(QStringLiteral("event-text"))) {
-        if (text->isVisibleTo(detail) && text->text() == QString::fromStdString(note.text()))
+      // the timeline has widgets only for the events in view: read it as a screen reader does
+      const MorvelVirtualColumn *timeline = detail->timeline();
+      for (int i = 0; i < timeline->count(); ++i) {
+        if (timeline->readEntry(i).endsWith(QStringLiteral(", ") + QString::fromStdString(note.text())))
           return true;
       }
       return false;

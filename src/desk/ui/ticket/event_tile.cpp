@@ -1,14 +1,17 @@
 #include "desk/ui/ticket/event_tile.h"
 
 #include "desk/state/format.h"
+#include "desk/state/rules.h"
+#include "desk/ui/ticket/bounded_text.h"
+#include "desk/ui/ticket/long_text_view.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_label.h"
-#include "kit/morvel_selectable_text.h"
 #include "kit/morvel_theme.h"
 #include "platform/outside_text.h"
 
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace norvale {
@@ -50,8 +53,7 @@ EventTile::EventTile(QWidget *parent) : MorvelFramedBox(parent) {
   internalMark_->setWrap(false);
   column->addWidget(internalMark_);
 
-  text_ = new MorvelSelectableText({}, this);
-  text_->setObjectName(QStringLiteral("event-text"));
+  text_ = new LongTextView(QStringLiteral("event-text"), this);
   column->addWidget(text_);
 
   morvelFollowTheme(this, [this] { recolor(); });
@@ -60,17 +62,31 @@ EventTile::EventTile(QWidget *parent) : MorvelFramedBox(parent) {
 
 void EventTile::setEvent(const TicketEvent &event) {
   internal_ = event.internal();
-  const QString author = oneLineText(event.author());
-  author_->setText(author);
+  // One line: a name of any length is cut before it is laid out, and whole in the tip and for
+  // screen readers.
+  const BoundedText author = boundedOneLine(event.author());
+  author_->setText(author.shown);
+  author_->setAccessibleName(author.cut ? oneLineText(event.author()) : QString());
   const QString at = dateTimeText(event.at());
   at_->setText(at);
   state_->setState(event.state());
   state_->setVisible(event.state() != TICKET_STATE_UNSPECIFIED);
   internalMark_->setVisible(internal_);
-  const QString text = multiLineText(event.text());
-  text_->setText(text);
-  text_->setVisible(!text.isEmpty());
+  text_->setText(event.text());
   recolor();
+}
+
+QString EventTile::spokenText(const TicketEvent &event) {
+  QStringList parts;
+  parts << oneLineText(event.author()) << dateTimeText(event.at());
+  if (event.state() != TICKET_STATE_UNSPECIFIED)
+    parts << stateLabel(event.state());
+  if (event.internal())
+    parts << ticket_texts::internalMark();
+  if (!event.text().empty())
+    parts << multiLineText(event.text());
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
 }
 
 void EventTile::recolor() {

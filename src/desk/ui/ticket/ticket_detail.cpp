@@ -6,6 +6,7 @@
 #include "desk/state/format.h"
 #include "desk/state/rules.h"
 #include "desk/ui/ticket/event_tile.h"
+#include "desk/ui/ticket/long_text_view.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_actions.h"
@@ -14,6 +15,7 @@
 #include "kit/morvel_banner.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_content_background.h"
+#include "kit/morvel_cut_text.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_flow_layout.h"
@@ -22,6 +24,7 @@
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_thin_line.h"
+#include "kit/morvel_virtual_column.h"
 #include "platform/outside_text.h"
 
 #include <QHBoxLayout>
@@ -49,9 +52,11 @@ MorvelTextStyle secondaryStyle(const QWidget *w) {
   return MorvelText::secondary(w);
 }
 
-bool earlier(const TicketEvent *a, const TicketEvent *b) {
-  return std::make_pair(a->at().seconds(), a->at().nanos()) <
-         std::make_pair(b->at().seconds(), b->at().nanos());
+// Until a tile is measured, the timeline guesses an event this tall (one line of text).
+constexpr int kEventHeightGuess = 76;
+
+std::pair<long long, int> timeOf(const TicketEvent &event) {
+  return {event.at().seconds(), event.at().nanos()};
 }
 
 } // namespace
@@ -120,6 +125,8 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
       {}, [](const QWidget *w) { return morvelResized(MorvelText::title(w), 17); }, content);
   subject_->setObjectName(QStringLiteral("detail-subject"));
   subject_->setWrap(true);
+  // takes the pointer's rest, to show a cut subject whole in its tip
+  subject_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   column->addWidget(subject_);
 
   auto *badges = new QWidget(content);
@@ -151,8 +158,7 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   incident_ = addFact(facts, QStringLiteral("incident"), ticket_texts::factIncident());
   column->addWidget(factsBox);
 
-  description_ = new MorvelSelectableText({}, content);
-  description_->setObjectName(QStringLiteral("detail-description"));
+  description_ = new LongTextView(QStringLiteral("detail-description"), content);
   column->addWidget(description_);
 
   resolutionBox_ = new MorvelFramedBox(content);
@@ -163,8 +169,7 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   resolutionColumn->addWidget(styledLabel(
       ticket_texts::resolutionCaption(), [](const QWidget *w) { return MorvelText::caption(w); },
       resolutionBox_));
-  resolution_ = new MorvelSelectableText({}, resolutionBox_);
-  resolution_->setObjectName(QStringLiteral("detail-resolution-text"));
+  resolution_ = new LongTextView(QStringLiteral("detail-resolution-text"), resolutionBox_);
   resolutionColumn->addWidget(resolution_);
   column->addWidget(resolutionBox_);
 
@@ -187,9 +192,29 @@ void TicketDetail::buildContent(QWidget *content, QVBoxLayout *column) {
   noEvents_ = styledLabel(ticket_texts::noEventsYet(), secondaryStyle, content);
   noEvents_->setObjectName(QStringLiteral("no-events"));
   column->addWidget(noEvents_);
-  events_ = new QVBoxLayout();
-  events_->setSpacing(8);
-  column->addLayout(events_);
+  MorvelVirtualColumn::Delegate tiles;
+  tiles.make = [](QWidget *parent) { return new EventTile(parent); };
+  tiles.bind = [this](QWidget *widget, int index) {
+    auto *tile = static_cast<EventTile *>(widget);
+    tile->setObjectName(QStringLiteral("event-") + QString::number(index));
+    const TicketEvent *event = eventAt(index);
+    tile->setEvent(event ? *event : TicketEvent::default_instance());
+    tile->text()->setExpanded(expanded_.contains(index));
+    tile->text()->setOnExpand([this, index] {
+      expanded_.insert(index);
+      timeline_->updateEntry(index);
+    });
+  };
+  tiles.read = [this](int index) {
+    const TicketEvent *event = eventAt(index);
+    return event ? EventTile::spokenText(*event) : QString();
+  };
+  timeline_ = new MorvelVirtualColumn(std::move(tiles), content);
+  timeline_->setObjectName(QStringLiteral("detail-timeline"));
+  timeline_->setAccessibleName(ticket_texts::timeline());
+  timeline_->setSpacing(8);
+  timeline_->setEstimatedHeight(kEventHeightGuess);
+  column->addWidget(timeline_);
   column->addStretch(1);
 }
 
@@ -207,6 +232,8 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
   auto *value = new MorvelLabel({}, row);
   value->setObjectName(QStringLiteral("value"));
   value->setWrap(true);
+  // takes the pointer's rest, to show a cut value whole in its tip
+  value->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   line->addWidget(value, 1);
   facts->addWidget(row);
   return {row, value};
@@ -215,7 +242,7 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
 QString TicketDetail::openedText(const Ticket &ticket) {
   QString text = dateTimeText(ticket.openedat());
   if (!ticket.openedby().empty())
-    text += ticket_texts::openedBy() + oneLineText(ticket.openedby());
+    text += ticket_texts::openedBy() + boundedOneLine(ticket.openedby()).shown;
   else if (ticket.source() == TICKET_SOURCE_DOCTOR)
     text += ticket_texts::openedAutomatically();
   return text;
@@ -227,16 +254,17 @@ void TicketDetail::refresh() {
   const auto &detail = store_->detail();
   QString id;
   if (detail)
-    id = oneLineText(detail->id());
+    id = boundedOneLine(detail->id()).shown;
   else if (store_->selectedId())
-    id = oneLineText(*store_->selectedId());
+    id = boundedOneLine(*store_->selectedId()).shown;
   id_->setText(id);
 
   if (detail) {
     showTicket(*detail);
     body_->setCurrentWidget(scroll_);
   } else if (const auto &error = store_->detailError()) {
-    error_->setMessage(oneLineText(*error));
+    // the service's words, as long as a message can reasonably be
+    error_->setMessage(boundedOneLine(*error, kLongTextCharacters).shown);
     body_->setCurrentWidget(errorPage_);
   } else {
     body_->setCurrentWidget(loading_);
@@ -265,7 +293,8 @@ void TicketDetail::keepFocusOrderOfTheLayout() {
     if (w->focusPolicy() & Qt::TabFocus)
       barStops << w;
   }
-  QWidget *previous = resolution_;
+  // (the resolution's last stop: its button that shows the whole text)
+  QWidget *previous = resolution_->showWhole();
   for (QWidget *stop : barStops) {
     QWidget::setTabOrder(previous, stop);
     previous = stop;
@@ -276,8 +305,22 @@ TicketActions *TicketDetail::actionBar() const {
   return actionBar_;
 }
 
+void TicketDetail::showCut(MorvelLabel *place, const BoundedText &bounded,
+                           const std::function<QString()> &whole) {
+  place->setText(bounded.shown);
+  if (bounded.cut) {
+    const QString all = whole();
+    place->setToolTip(morvelPlainToolTip(boundedOneLine(all, kToolTipCharacters).shown));
+    place->setAccessibleName(all);
+  } else {
+    place->setToolTip({});
+    place->setAccessibleName({});
+  }
+}
+
 void TicketDetail::showTicket(const Ticket &ticket) {
-  subject_->setText(oneLineText(ticket.subject()));
+  showCut(subject_, boundedOneLine(ticket.subject()),
+          [&] { return whole_.subject.of(ticket.subject(), true); });
 
   state_->setState(ticket.state());
   source_->setSource(ticket.source());
@@ -287,26 +330,33 @@ void TicketDetail::showTicket(const Ticket &ticket) {
     sameFault_->setLabel(ticket_texts::sameFault(networks));
   }
 
-  auto fact = [](const Fact &f, bool shown, const QString &text) {
+  // Texts of the service: cut to the place before they are laid out.
+  auto fromService = [](const Fact &f, bool shown, const std::string &raw, WholeText &whole) {
     f.row->setVisible(shown);
     if (shown)
-      f.value->setText(text);
+      showCut(f.value, boundedOneLine(raw), [&] { return whole.of(raw, true); });
   };
-  fact(network_, true, oneLineText(ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname()));
-  fact(topic_, true, oneLineText(topicLabel(ticket)));
-  fact(group_, true,
-       ticket.group().empty() ? ticket_texts::notRoutedYet()
-                              : oneLineText(store_->groupName(QString::fromStdString(ticket.group()))));
-  fact(assignee_, !ticket.assignee().empty(), oneLineText(ticket.assignee()));
-  fact(opened_, true, openedText(ticket));
-  fact(updated_, true, dateTimeText(ticket.updatedat()));
-  fact(closed_, ticket.resolvedat().seconds() != 0, dateTimeText(ticket.resolvedat()));
-  fact(incident_, !ticket.incidentkey().empty(), oneLineText(ticket.incidentkey()));
+  // Texts put together here, of parts that may come from the service (a channel's name).
+  auto composed = [](const Fact &f, bool shown, const QString &text) {
+    f.row->setVisible(shown);
+    if (shown)
+      showCut(f.value, boundedOneLine(text), [&] { return oneLineText(text); });
+  };
+  fromService(network_, true, ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname(),
+              whole_.network);
+  composed(topic_, true, topicLabel(ticket));
+  composed(group_, true,
+           ticket.group().empty() ? ticket_texts::notRoutedYet()
+                                  : store_->groupName(QString::fromStdString(ticket.group())));
+  fromService(assignee_, !ticket.assignee().empty(), ticket.assignee(), whole_.assignee);
+  composed(opened_, true, openedText(ticket));
+  composed(updated_, true, dateTimeText(ticket.updatedat()));
+  composed(closed_, ticket.resolvedat().seconds() != 0, dateTimeText(ticket.resolvedat()));
+  fromService(incident_, !ticket.incidentkey().empty(), ticket.incidentkey(), whole_.incident);
 
-  description_->setVisible(!ticket.description().empty());
-  description_->setText(multiLineText(ticket.description()));
+  description_->setText(ticket.description());
   resolutionBox_->setVisible(!ticket.resolution().empty());
-  resolution_->setText(multiLineText(ticket.resolution()));
+  resolution_->setText(ticket.resolution());
 
   const bool mayChange = userCanChange_ && !store_->readOnly();
   actions_->setVisible(mayChange);
@@ -316,26 +366,41 @@ void TicketDetail::showTicket(const Ticket &ticket) {
 }
 
 void TicketDetail::showEvents(const Ticket &ticket) {
-  std::vector<const TicketEvent *> events;
-  events.reserve(std::size_t(ticket.events_size()));
-  for (const TicketEvent &event : ticket.events())
-    events.push_back(&event);
-  // the service may send them in any order; the timeline reads oldest first
-  std::stable_sort(events.begin(), events.end(), earlier);
+  const bool sameTicket = ticket.id() == shownId_;
+  if (!sameTicket || ticket.version() != shownVersion_ || ticket.events_size() != shownEvents_) {
+    order_.resize(std::size_t(ticket.events_size()));
+    for (int i = 0; i < ticket.events_size(); ++i)
+      order_[std::size_t(i)] = i;
+    // the service may send them in any order; the timeline reads oldest first
+    const auto &events = ticket.events();
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&events](int a, int b) { return timeOf(events[a]) < timeOf(events[b]); });
+    // an event asked for whole may stand elsewhere now
+    expanded_.clear();
+  }
+  noEvents_->setVisible(order_.empty());
+  if (!sameTicket) {
+    // Another ticket: nothing measured or expanded of the last one holds.
+    expanded_.clear();
+    shownId_ = ticket.id();
+    shownVersion_ = ticket.version();
+    shownEvents_ = ticket.events_size();
+    timeline_->reset(int(order_.size()));
+    return;
+  }
+  // The same ticket, pushed or changed: the tiles in view show its events again, and what was
+  // measured of the others stays until they come into view.
+  shownVersion_ = ticket.version();
+  shownEvents_ = ticket.events_size();
+  timeline_->setCount(int(order_.size()));
+}
 
-  noEvents_->setVisible(events.empty());
-  while (tiles_.size() < qsizetype(events.size())) {
-    auto *tile = new EventTile(events_->parentWidget());
-    tile->setObjectName(QStringLiteral("event-") + QString::number(tiles_.size()));
-    events_->addWidget(tile);
-    tiles_.append(tile);
-  }
-  for (qsizetype i = 0; i < tiles_.size(); ++i) {
-    const bool used = i < qsizetype(events.size());
-    if (used)
-      tiles_[i]->setEvent(*events[std::size_t(i)]);
-    tiles_[i]->setVisible(used);
-  }
+const TicketEvent *TicketDetail::eventAt(int index) const {
+  if (!store_ || !store_->detail() || index < 0 || index >= int(order_.size()))
+    return nullptr;
+  const Ticket &ticket = *store_->detail();
+  const int at = order_[std::size_t(index)];
+  return at < ticket.events_size() ? &ticket.events(at) : nullptr;
 }
 
 } // namespace norvale

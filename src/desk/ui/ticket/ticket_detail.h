@@ -1,10 +1,14 @@
 #pragma once
 
+#include "desk/ui/ticket/bounded_text.h"
 #include "morvel/care/v1/desk.pb.h"
 
-#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QScrollArea;
 class QStackedWidget;
@@ -13,14 +17,14 @@ class QVBoxLayout;
 namespace norvale {
 
 class DeskStore;
-class EventTile;
+class LongTextView;
 class MorvelFramedBox;
 class MorvelBadge;
 class MorvelBanner;
 class MorvelButton;
 class MorvelEmpty;
 class MorvelLabel;
-class MorvelSelectableText;
+class MorvelVirtualColumn;
 class SourceBadge;
 class StateBadge;
 class TicketActions;
@@ -29,6 +33,9 @@ class TicketActions;
 // the fetch error, or the ticket's facts, description, resolution, the action bar (for a user who
 // may change tickets) and its timeline. It reads the store's detail on every change of the store
 // and keeps nothing of it; a push or a change result that replaces the detail redraws it in place.
+// The timeline has widgets only for the events in view (MorvelVirtualColumn), so a ticket with
+// 50 000 events opens as fast as one with 50, and every text of the service is cut to what its place
+// can show before it is laid out (bounded_text.h).
 class TicketDetail : public QWidget {
   Q_OBJECT
 
@@ -46,7 +53,11 @@ public:
   // The action bar of the shown ticket; null while no ticket is shown or the user may not change it.
   TicketActions *actionBar() const;
 
-  // The text that follows "Opened": the date and time, then who opened the ticket.
+  // The timeline: the events oldest first, one widget (EventTile) for each event in view.
+  MorvelVirtualColumn *timeline() const { return timeline_; }
+
+  // The text that follows "Opened": the date and time, then who opened the ticket (a name cut to
+  // what a one-line place shows).
   static QString openedText(const morvel::care::v1::Ticket &ticket);
 
 private:
@@ -54,11 +65,22 @@ private:
     QWidget *row;
     MorvelLabel *value;
   };
+  // The whole texts of the one-line places, for their tips and screen readers.
+  struct WholeTexts {
+    WholeText subject;
+    WholeText network;
+    WholeText assignee;
+    WholeText incident;
+  };
 
   void buildContent(QWidget *content, QVBoxLayout *column);
   Fact addFact(QVBoxLayout *facts, const QString &key, const QString &label);
   void showTicket(const morvel::care::v1::Ticket &ticket);
   void showEvents(const morvel::care::v1::Ticket &ticket);
+  // Shows `bounded` in a place of one line, the whole text in its tip and for screen readers.
+  static void showCut(MorvelLabel *place, const BoundedText &bounded, const std::function<QString()> &whole);
+  // The event shown at `index` of the timeline, or null.
+  const morvel::care::v1::TicketEvent *eventAt(int index) const;
   // Puts the action bar back in the focus chain where it stands in the layout.
   void keepFocusOrderOfTheLayout();
 
@@ -85,15 +107,23 @@ private:
   Fact updated_;
   Fact closed_;
   Fact incident_;
-  MorvelSelectableText *description_;
+  LongTextView *description_;
   MorvelFramedBox *resolutionBox_;
-  MorvelSelectableText *resolution_;
+  LongTextView *resolution_;
   QWidget *actions_;
   QPointer<TicketActions> actionBar_;
   MorvelLabel *readOnly_;
   MorvelLabel *noEvents_;
-  QVBoxLayout *events_;
-  QList<EventTile *> tiles_;
+  MorvelVirtualColumn *timeline_;
+  WholeTexts whole_;
+  // The events of the shown ticket by their place in the timeline (indexes into its `events`).
+  std::vector<int> order_;
+  // What the timeline was built from: the same ticket, version and number of events keep it.
+  std::string shownId_;
+  long long shownVersion_ = -1;
+  int shownEvents_ = -1;
+  // Events of the shown ticket whose whole text the user asked for, by place in the timeline.
+  QSet<int> expanded_;
 };
 
 } // namespace norvale

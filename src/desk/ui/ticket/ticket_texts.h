@@ -70,6 +70,10 @@ inline QString noEventsYet() {
 inline QString internalMark() {
   return QStringLiteral("Internal, not shown to the tenant");
 }
+// Under the first part of a text too long to lay out at once (a description, a note).
+inline QString showWholeText() {
+  return QStringLiteral("Show the whole text");
+}
 inline QString closeTicket() {
   return QStringLiteral("Close ticket");
 }
