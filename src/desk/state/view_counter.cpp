@@ -26,15 +26,45 @@ ViewCounter::ViewCounter(DeskStore *store, std::shared_ptr<Clock> clock, QObject
 }
 
 void ViewCounter::setViews(const QList<SavedView> &views) {
-  predicates_.clear();
-  for (const SavedView &view : views) {
-    predicates_.emplace_back(view);
+  // Where each view's filters were counted before, if they were: a moved, renamed or kept view
+  // keeps what each ticket answered, and only filters new to the counter are matched.
+  std::vector<int> kept(size_t(views.size()), -1);
+  std::vector<ViewPredicate> predicates;
+  for (qsizetype i = 0; i < views.size(); ++i) {
+    const SavedView &view = views[i];
+    for (qsizetype j = 0; j < views_.size() && kept[size_t(i)] < 0; ++j) {
+      const SavedView &before = views_[j];
+      if (view.state == before.state && view.tenant == before.tenant && view.groupId == before.groupId &&
+          view.text == before.text) {
+        kept[size_t(i)] = int(j);
+      }
+    }
+    predicates.push_back(kept[size_t(i)] >= 0 ? predicates_[size_t(kept[size_t(i)])] : ViewPredicate(view));
   }
-  words_ = (predicates_.size() + 63) / 64;
-  // Every ticket is matched again against the new views.
-  counted_.clear();
-  passed_.clear();
-  tallies_.assign(predicates_.size(), 0);
+  const size_t words = (size_t(views.size()) + 63) / 64;
+  std::vector<std::uint64_t> passed(counted_.size() * words, 0);
+  std::vector<int> tallies(size_t(views.size()), 0);
+  for (size_t entry = 0; entry < counted_.size(); ++entry) {
+    if (!counted_[entry]) {
+      continue;
+    }
+    const std::uint64_t *from = passed_.data() + entry * words_;
+    std::uint64_t *to = passed.data() + entry * words;
+    for (size_t view = 0; view < kept.size(); ++view) {
+      const int old = kept[view];
+      const bool passes = old >= 0 ? (from[size_t(old) / 64] & (std::uint64_t(1) << (size_t(old) % 64))) != 0
+                                   : predicates[view].matches(*counted_[entry]);
+      if (passes) {
+        to[view / 64] |= std::uint64_t(1) << (view % 64);
+        ++tallies[view];
+      }
+    }
+  }
+  predicates_ = std::move(predicates);
+  passed_ = std::move(passed);
+  tallies_ = std::move(tallies);
+  words_ = words;
+  views_ = views;
   settle_.reset();
   recount();
 }

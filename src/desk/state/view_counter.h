@@ -58,7 +58,9 @@ public:
 
   ViewCounter(DeskStore *store, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
-  // Counts these views from now on, at once.
+  // Counts these views from now on, at once. Views whose filters were counted before (renamed,
+  // moved, another one removed) keep what each ticket answered; only filters new to the counter
+  // are matched against the tickets.
   void setViews(const QList<SavedView> &views);
   // One per view, in the order given.
   const QList<ViewCount> &counts() const { return counts_; }
@@ -78,6 +80,8 @@ private:
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<ClockTimer> settle_;
   std::vector<ViewPredicate> predicates_;
+  // The views counted, for what setViews can keep.
+  QList<SavedView> views_;
   // Per loaded ticket, in the store's order: the ticket counted and which views it passed, a bit
   // per view in `words_` words.
   std::vector<TicketPtr> counted_;

@@ -130,6 +130,19 @@ private Q_SLOTS:
       clock->advance(ViewCounter::kSettle);
       QCOMPARE(numbers(counter.counts()), inboxCounts(views));
     }
+    // Views moved, one removed, one renamed: the answers move with them, nothing is lost.
+    QList<SavedView> changed = views;
+    std::reverse(changed.begin(), changed.end());
+    changed.removeAt(2);
+    changed[0].name = QStringLiteral("renamed");
+    counter.setViews(changed);
+    QCOMPARE(numbers(counter.counts()), inboxCounts(changed));
+    store->applyTicket(randomTicket(random, 7, 1000));
+    clock->advance(ViewCounter::kSettle);
+    QCOMPARE(numbers(counter.counts()), inboxCounts(changed));
+    counter.setViews(views); // and back, the removed one matched afresh
+    QCOMPARE(numbers(counter.counts()), inboxCounts(views));
+
     // A reload that replaces everything.
     std::vector<Ticket> second;
     for (int id = 1000; id < 1100; ++id) {
