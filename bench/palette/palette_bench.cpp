@@ -5,7 +5,8 @@
 // - keystroke: one key typed into its field until the list has been ranked again and repainted
 //   (the goal is 8 ms); a text with a digit also starts the service's search, which the fake
 //   never answers, so only the local work is timed;
-// - view counts: the recount after one pushed ticket, and the first count after the views changed.
+// - view counts: the recount after one pushed ticket, and the count after a view was saved (its
+//   filters matched against every ticket, the other views' answers kept).
 // Wall time and this thread's CPU time are both reported: on a shared machine the first also counts
 // waiting for a core.
 //
@@ -199,14 +200,22 @@ void viewCountsAfterAPush(benchmark::State &state) {
   report(state, wall, cpu);
 }
 
-void viewCountsFromScratch(benchmark::State &state) {
+// A view saved: its filters are new and matched against every ticket; the other 20 keep theirs.
+void viewCountsAfterASave(benchmark::State &state) {
   Desk &d = desk();
   std::vector<double> wall, cpu;
+  int saved = 0;
   for (auto _ : state) {
+    QList<SavedView> views = d.views->views();
+    SavedView added = views.front();
+    added.name = QStringLiteral("Saved ") + QString::number(saved);
+    added.text = QStringLiteral("power ") + QString::number(saved++);
+    views.append(added);
+    d.views->counter().setViews(d.views->views());
     QElapsedTimer timer;
     const double cpuBefore = threadCpuMillis();
     timer.start();
-    d.views->counter().setViews(d.views->views());
+    d.views->counter().setViews(views);
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     cpu.push_back(threadCpuMillis() - cpuBefore);
     wall.push_back(elapsed);
@@ -220,7 +229,7 @@ void viewCountsFromScratch(benchmark::State &state) {
 BENCHMARK(paletteOpen)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(paletteKeystroke)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(viewCountsAfterAPush)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(viewCountsFromScratch)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(viewCountsAfterASave)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 
 using namespace norvale;
@@ -294,6 +295,18 @@ private Q_SLOTS:
     settle();
     QCOMPARE(viewRows(), (QStringList{"Second", "First", "Third"}));
     QVERIFY(!undo->isVisible());
+
+    // With the mouse: Third dragged onto Second takes its place.
+    MorvelSidebarRow *third = sidebar->row(ViewsSection::idOf(QStringLiteral("Third")));
+    MorvelSidebarRow *second = sidebar->row(ViewsSection::idOf(QStringLiteral("Second")));
+    const QPoint target = third->mapFromGlobal(second->mapToGlobal(second->rect().center()));
+    QTest::mousePress(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(target), third->mapToGlobal(QPointF(target)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(third, &move);
+    QTest::mouseRelease(third, Qt::LeftButton, Qt::NoModifier, target);
+    settle();
+    QCOMPARE(viewRows(), (QStringList{"Third", "Second", "First"}));
   }
 
   void nothingOpensWhileAnotherSheetIsOpen() {
