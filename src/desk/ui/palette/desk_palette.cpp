@@ -10,12 +10,50 @@
 #include "desk/ui/palette/palette_sheet.h"
 #include "desk/ui/palette/palette_texts.h"
 #include "desk/ui/palette/view_name_sheet.h"
+#include "kit/morvel_button.h"
 #include "kit/morvel_sheet.h"
+#include "kit/morvel_text_field.h"
 
 namespace norvale {
 
 DeskPalette::DeskPalette(QWidget *anchor, DeskContext context, Commands commands, QObject *parent)
-    : QObject(parent), anchor_(anchor), context_(context), commands_(std::move(commands)) {}
+    : QObject(parent), anchor_(anchor), context_(context), commands_(std::move(commands)),
+      route_(new QAction(palette_texts::routeCommand(), this)),
+      setState_(new QAction(palette_texts::setStateCommand(), this)),
+      addNote_(new QAction(palette_texts::addNoteCommand(), this)) {
+  // The action bar's own buttons and field do the work, as a click would.
+  connect(route_, &QAction::triggered, this, [this] {
+    if (auto *button = qobject_cast<MorvelButton *>(ticketControl("act-route"))) {
+      button->press();
+    }
+  });
+  connect(setState_, &QAction::triggered, this, [this] {
+    if (auto *button = qobject_cast<MorvelButton *>(ticketControl("act-state"))) {
+      button->press();
+    }
+  });
+  connect(addNote_, &QAction::triggered, this, [this] {
+    if (auto *note = qobject_cast<MorvelTextField *>(ticketControl("note-text"))) {
+      note->editor()->setFocus(Qt::ShortcutFocusReason);
+    }
+  });
+}
+
+QWidget *DeskPalette::ticketControl(const char *key) const {
+  QWidget *bar =
+      anchor_ ? anchor_->window()->findChild<QWidget *>(QStringLiteral("ticket-actions")) : nullptr;
+  QWidget *control = bar && bar->isVisible() ? bar->findChild<QWidget *>(QLatin1String(key)) : nullptr;
+  return control && control->isVisible() && control->isEnabled() ? control : nullptr;
+}
+
+QList<QAction *> DeskPalette::commands() {
+  QList<QAction *> all = commands_();
+  route_->setEnabled(ticketControl("act-route") != nullptr);
+  setState_->setEnabled(ticketControl("act-state") != nullptr);
+  addNote_->setEnabled(ticketControl("note-text") != nullptr);
+  all << route_ << setState_ << addNote_;
+  return all;
+}
 
 DeskStore *DeskPalette::store() const {
   if (!context_.session || !context_.session->user() || !context_.session->workspace()) {
@@ -34,7 +72,7 @@ QCoro::Task<> DeskPalette::open() {
     co_return;
   }
   PaletteSources sources{store(), views(), {}};
-  for (QAction *command : commands_()) {
+  for (QAction *command : commands()) {
     sources.commands.append(command);
   }
   QCoro::Task<std::optional<QString>> closing =
@@ -69,7 +107,7 @@ void DeskPalette::run(const QString &key) {
   const QString what = key.mid(colon + 1);
   DeskViews *kept = views();
   if (kind == QLatin1String("command")) {
-    for (QAction *command : commands_()) {
+    for (QAction *command : commands()) {
       if (PaletteSources::commandKey(*command) == key && command->isEnabled()) {
         if (kept) {
           kept->use(key);

@@ -38,11 +38,20 @@ public:
   QCoro::Task<> saveView();
   // Carries out the palette entry of `key`.
   void run(const QString &key);
+  // The menu bar's commands and those of the open ticket's action bar ("Route…", "Set State…",
+  // "Add Note…"), the latter enabled while the bar offers them.
+  QList<QAction *> commands();
 
 private:
+  // The control of the open ticket's action bar named `key` while it is shown and enabled.
+  QWidget *ticketControl(const char *key) const;
+
   QPointer<QWidget> anchor_;
   DeskContext context_;
   Commands commands_;
+  QAction *route_;
+  QAction *setState_;
+  QAction *addNote_;
 };
 
 } // namespace norvale

@@ -16,7 +16,16 @@ inline QString undoDeleteView() {
   return QStringLiteral("Undo Delete View");
 }
 
-// The palette
+// The palette; the commands of the open ticket's action bar
+inline QString routeCommand() {
+  return QStringLiteral("Route…");
+}
+inline QString setStateCommand() {
+  return QStringLiteral("Set State…");
+}
+inline QString addNoteCommand() {
+  return QStringLiteral("Add Note…");
+}
 inline QString fieldPlaceholder() {
   return QStringLiteral("Command, ticket id, group, network or view");
 }

@@ -211,7 +211,24 @@ private Q_SLOTS:
     desk.press(Qt::Key_Down);
     desk.press(Qt::Key_Return);
     QCOMPARE(desk.store()->selectedId(), std::optional<QString>(QStringLiteral("T30")));
-    QVERIFY(desk.api().pending(QStringLiteral("getTicket")));
+    desk.api().pending(QStringLiteral("getTicket"))->reply(ticket("T30", TICKET_STATE_NEW, "noc", "ro"));
+    settle();
+
+    // The open ticket's actions are commands too: "Route…" opens its sheet, "Add Note…" the note.
+    QVERIFY(desk.openPalette());
+    desk.type(QStringLiteral("route"));
+    QCOMPARE(desk.palette()->shownKeys().value(0), QStringLiteral("command:Route…"));
+    desk.press(Qt::Key_Return);
+    QVERIFY(desk.layer() && desk.layer()->content()->objectName() != QStringLiteral("palette"));
+    QVERIFY(desk.layer()->content()->findChild<QWidget *>(QStringLiteral("route-submit")));
+    desk.press(Qt::Key_Escape);
+    QVERIFY(!desk.layer());
+    QVERIFY(desk.openPalette());
+    desk.type(QStringLiteral("add note"));
+    desk.press(Qt::Key_Return);
+    auto *note = desk.app->findChild<MorvelTextField *>(QStringLiteral("note-text"));
+    QVERIFY(note);
+    QCOMPARE(QApplication::focusWidget(), note->editor());
   }
 
   void aSavedViewShowsInTheSidebarWithACountThatFollowsTheDesk() {
