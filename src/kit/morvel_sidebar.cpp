@@ -2,10 +2,13 @@
 
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
+#include "kit/morvel_label.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,13 +69,25 @@ void MorvelSidebar::rebuild() {
   }
   bool same = existing.size() == items_.size();
   for (int i = 0; same && i < items_.size(); ++i)
-    same = existing[i]->item().id == items_[i].id;
+    same = existing[i]->item().id == items_[i].id && existing[i]->item().heading == items_[i].heading;
   if (same) {
     for (int i = 0; i < items_.size(); ++i)
       existing[i]->setItem(items_[i]);
   } else {
     qDeleteAll(existing);
+    qDeleteAll(headings_);
+    headings_.clear();
     for (const MorvelSidebarItem &item : items_) {
+      if (item.heading) {
+        auto *heading = new MorvelLabel(
+            *item.heading,
+            [](const QWidget *w) { return MorvelText::caption(w, MorvelTheme::of(w).textSecondary); },
+            rows_->parentWidget());
+        heading->setObjectName(QStringLiteral("sidebar-heading-") + item.id);
+        heading->setContentsMargins(8, 12, 8, 4);
+        rows_->insertWidget(rows_->count() - 1, heading);
+        headings_.append(heading);
+      }
       const QString id = item.id;
       auto *row = new MorvelSidebarRow(
           item, this,
@@ -106,6 +121,21 @@ void MorvelSidebar::setFooter(QWidget *footer) {
   footer_ = footer;
   if (footer_)
     column_->addWidget(footer_);
+}
+
+void MorvelSidebar::contextMenuFor(const QString &id, QPoint globalPos) {
+  if (onContextMenu_)
+    onContextMenu_(id, globalPos);
+}
+
+void MorvelSidebar::dropped(const QString &dragged, QPoint globalPos) {
+  for (MorvelSidebarRow *r : rows()) {
+    if (r->rect().contains(r->mapFromGlobal(globalPos))) {
+      if (onDrop_ && r->item().id != dragged)
+        onDrop_(dragged, r->item().id);
+      return;
+    }
+  }
 }
 
 QList<MorvelSidebarRow *> MorvelSidebar::rows() const {
@@ -158,6 +188,16 @@ void MorvelSidebar::keyPressEvent(QKeyEvent *e) {
       c = i;
   }
   const int n = int(items_.size());
+  if (onKey_ && c >= 0 && onKey_(current, e)) {
+    e->accept();
+    return;
+  }
+  if (e->key() == Qt::Key_Menu && c >= 0) {
+    if (MorvelSidebarRow *r = row(current))
+      contextMenuFor(current, r->mapToGlobal(QPoint(r->width() / 2, r->height())));
+    e->accept();
+    return;
+  }
   switch (e->key()) {
   case Qt::Key_Up:
     moveCursorTo(std::max(c - 1, 0));
@@ -249,9 +289,39 @@ bool MorvelSidebarRow::event(QEvent *e) {
   return QWidget::event(e);
 }
 
+void MorvelSidebarRow::mousePressEvent(QMouseEvent *e) {
+  if (e->button() == Qt::LeftButton)
+    pressedAt_ = e->position().toPoint();
+  dragging_ = false;
+  QWidget::mousePressEvent(e);
+}
+
+void MorvelSidebarRow::mouseMoveEvent(QMouseEvent *e) {
+  if (pressedAt_ && !dragging_ &&
+      (e->position().toPoint() - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+    dragging_ = true;
+    setCursor(Qt::ClosedHandCursor);
+  }
+  QWidget::mouseMoveEvent(e);
+}
+
 void MorvelSidebarRow::mouseReleaseEvent(QMouseEvent *e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+  const bool dragged = std::exchange(dragging_, false);
+  pressedAt_.reset();
+  if (e->button() != Qt::LeftButton)
+    return;
+  if (dragged) {
+    setCursor(Qt::PointingHandCursor);
+    sidebar_->dropped(item_.id, e->globalPosition().toPoint());
+    return;
+  }
+  if (rect().contains(e->position().toPoint()) && onTap_)
     onTap_();
+}
+
+void MorvelSidebarRow::contextMenuEvent(QContextMenuEvent *e) {
+  sidebar_->contextMenuFor(item_.id, e->globalPos());
+  e->accept();
 }
 
 void MorvelSidebarRow::paintEvent(QPaintEvent *) {

@@ -16,6 +16,8 @@ struct MorvelSidebarItem {
   QString label;
   MorvelGlyph icon;
   std::optional<QString> badge;
+  // The title of a section that starts with this item, shown above it in the caption style.
+  std::optional<QString> heading = std::nullopt;
 };
 
 class MorvelSidebarRow;
@@ -24,7 +26,8 @@ class MorvelSidebarRow;
 // It changes nothing itself: a click tells onSelect, and the caller sets `selected`. Rows are named
 // "sidebar-" followed by the item's id. From the keyboard it is one Tab stop: Up and Down (Home,
 // End) move a cursor between the rows, ringed in the accent colour, and Return or Space choose
-// the row under it.
+// the row under it. The owner may take keys first (onKey), offer a context menu for a row, and let
+// rows be dragged onto one another (onDrop), which, again, changes nothing by itself.
 class MorvelSidebar : public QWidget {
   Q_OBJECT
 
@@ -36,6 +39,21 @@ public:
   void setSelected(const QString &id);
   QString selected() const { return selected_; }
   void setOnSelect(std::function<void(const QString &)> onSelect) { onSelect_ = std::move(onSelect); }
+  // Called with the row under the keyboard cursor before the sidebar's own keys; true takes the key.
+  void setOnKey(std::function<bool(const QString &id, QKeyEvent *event)> onKey) { onKey_ = std::move(onKey); }
+  // A right click on a row, or the menu key on the keyboard's row, at `globalPos`.
+  void setOnContextMenu(std::function<void(const QString &id, QPoint globalPos)> onMenu) {
+    onContextMenu_ = std::move(onMenu);
+  }
+  // A row dragged with the mouse and let go over another one.
+  void setOnDrop(std::function<void(const QString &dragged, const QString &target)> onDrop) {
+    onDrop_ = std::move(onDrop);
+  }
+  // The heading widgets of the sections, in order (for tests and screen readers).
+  QList<QWidget *> headings() const { return headings_; }
+  // What the row does on a right click or drop; used by the rows.
+  void contextMenuFor(const QString &id, QPoint globalPos);
+  void dropped(const QString &dragged, QPoint globalPos);
   void setHeader(QWidget *header);
   void setFooter(QWidget *footer);
   QWidget *header() const { return header_; }
@@ -59,6 +77,10 @@ private:
   QList<MorvelSidebarItem> items_;
   QString selected_;
   std::function<void(const QString &)> onSelect_;
+  std::function<bool(const QString &, QKeyEvent *)> onKey_;
+  std::function<void(const QString &, QPoint)> onContextMenu_;
+  std::function<void(const QString &, const QString &)> onDrop_;
+  QList<QWidget *> headings_;
   QString cursor_;
   QVBoxLayout *column_;
   QVBoxLayout *rows_;
@@ -97,7 +119,10 @@ public:
 
 protected:
   bool event(QEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -106,6 +131,8 @@ private:
   std::function<void()> onTap_;
   bool selected_ = false;
   bool hovered_ = false;
+  std::optional<QPoint> pressedAt_;
+  bool dragging_ = false;
 };
 
 } // namespace norvale

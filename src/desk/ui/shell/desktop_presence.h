@@ -65,6 +65,8 @@ public:
   void setAnchor(QWidget *anchor) { anchor_ = anchor; }
 
   DeskPreferences *preferences() const { return preferences_.get(); }
+  // Where the user's data is kept; empty keeps it for the session only.
+  const QString &dataFolder() const { return dataFolder_; }
   // The marks of the signed-in workspace; null while signed out.
   UnreadMarks *marks() const { return marks_.get(); }
   // Opens a ticket from a notification: the window to the front (with the desktop's activation

@@ -3,10 +3,14 @@
 
 #include "desk/state/app_commands.h"
 #include "desk/state/desk_store.h"
+#include "desk/state/desk_views.h"
 #include "desk/state/detached.h"
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
+#include "desk/state/session_views.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/palette/desk_palette.h"
+#include "desk/ui/palette/palette_texts.h"
 #include "desk/ui/shell/desktop_presence.h"
 #include "desk/ui/shell/shell_texts.h"
 #include "kit/morvel_app.h"
@@ -14,7 +18,9 @@
 #include "update/ui/update_menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -41,8 +47,15 @@ DeskMenuBar::DeskMenuBar(QWidget *child, DeskContext context, MenuBarKind kind, 
     layout->addWidget(child_, 1);
     child_->show();
   }
+  palette_ = new DeskPalette(
+      this, context_, [this] { return paletteCommands(); }, this);
+  qApp->installEventFilter(this);
   build();
 
+  if (context_.views) {
+    connect(context_.views, &SessionViews::replaced, this, &DeskMenuBar::followViews);
+  }
+  followViews();
   if (context_.session) {
     connect(context_.session, &SessionController::changed, this, &DeskMenuBar::refresh);
   }
@@ -116,6 +129,19 @@ void DeskMenuBar::build() {
     }
   });
 
+  goTo_ = addItem(editMenu_, palette_texts::goTo(), QKeySequence(Qt::CTRL | Qt::Key_K), [this] {
+    if (signedIn()) {
+      startDetached(palette_->open());
+    }
+  });
+  goTo_->setAutoRepeat(false);
+  undoDeleteView_ =
+      addItem(editMenu_, palette_texts::undoDeleteView(), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+        if (signedIn() && views()) {
+          views()->undoRemove();
+        }
+      });
+
   editMenu_->addSeparator();
   markAllRead_ = addItem(editMenu_, shell_texts::markAllAsRead(), {}, [this] {
     if (signedIn() && context_.desktop && context_.desktop->marks()) {
@@ -148,9 +174,29 @@ void DeskMenuBar::build() {
   QAction *groups =
       addItem(viewMenu_, shared_texts::byGroup(), QKeySequence(Qt::CTRL | Qt::Key_2), go(Section::groups));
   viewMenu_->addSeparator();
+  saveView_ = addItem(viewMenu_, palette_texts::saveView(), {}, [this] {
+    if (signedIn()) {
+      startDetached(palette_->saveView());
+    }
+  });
+  for (int place = 0; place < 9; ++place) {
+    QAction *item =
+        addItem(viewMenu_, QString(), QKeySequence(Qt::CTRL | Qt::ALT | (Qt::Key_1 + place)), [this, place] {
+          DeskViews *kept = views();
+          if (signedIn() && kept && place < kept->views().size()) {
+            if (context_.navigation) {
+              context_.navigation->go(Section::inbox);
+            }
+            kept->choose(place);
+          }
+        });
+    item->setAutoRepeat(false);
+    viewItems_.append(item);
+  }
+  viewMenu_->addSeparator();
   fullScreen_ = addItem(viewMenu_, shell_texts::enterFullScreen(), QKeySequence(fullScreenKey(kind_)),
                         [this] { toggleFullScreen(); });
-  signedInItems_ = {find, markAllRead_, sidebar_, reloadItem, inbox, groups, fullScreen_};
+  signedInItems_ = {find, goTo_, markAllRead_, sidebar_, reloadItem, inbox, groups, saveView_, fullScreen_};
 
   windowMenu_ = bar_->addMenu(shell_texts::windowMenu());
   addItem(windowMenu_, shell_texts::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M),
@@ -189,8 +235,54 @@ void DeskMenuBar::refresh() {
                                                 : shell_texts::enterFullScreen());
   notifyNewTickets_->setVisible(context_.desktop != nullptr);
   notifyNewTickets_->setChecked(context_.desktop && context_.desktop->preferences()->notifyNewTickets());
+  DeskViews *kept = in ? views() : nullptr;
+  undoDeleteView_->setVisible(kept && kept->undoableRemoval());
+  undoDeleteView_->setEnabled(kept && kept->undoableRemoval() && !sheet);
+  for (int place = 0; place < viewItems_.size(); ++place) {
+    QAction *item = viewItems_[place];
+    const bool shown = kept && place < kept->views().size();
+    // The names are the user's own: "&" in one is a letter, not a mnemonic.
+    item->setText(shown ? QString(kept->views()[place].name).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                        : QString());
+    item->setVisible(shown);
+    item->setEnabled(shown && !sheet);
+  }
   const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
   sidebar_->setText(sidebarShown ? shell_texts::hideSidebar() : shell_texts::showSidebar());
+}
+
+DeskViews *DeskMenuBar::views() const {
+  return context_.views ? context_.views->current() : nullptr;
+}
+
+void DeskMenuBar::followViews() {
+  if (followedViews_) {
+    disconnect(followedViews_, nullptr, this, nullptr);
+  }
+  followedViews_ = views();
+  if (followedViews_) {
+    connect(followedViews_, &DeskViews::changed, this, &DeskMenuBar::refresh);
+  }
+  if (signOut_) {
+    refresh();
+  }
+}
+
+QList<QAction *> DeskMenuBar::paletteCommands() const {
+  QList<QAction *> commands;
+  for (QMenu *menu : {appMenu_, editMenu_, viewMenu_, windowMenu_}) {
+    if (!menu->menuAction()->isVisible()) {
+      continue;
+    }
+    for (QAction *item : menu->actions()) {
+      // Saved views are offered as views, and the palette does not offer itself.
+      if (item->isSeparator() || item->menu() || item == goTo_ || viewItems_.contains(item)) {
+        continue;
+      }
+      commands.append(item);
+    }
+  }
+  return commands;
 }
 
 void DeskMenuBar::showEvent(QShowEvent *event) {
@@ -217,6 +309,17 @@ void DeskMenuBar::watchFrame() {
 }
 
 bool DeskMenuBar::eventFilter(QObject *watched, QEvent *event) {
+  // Ctrl+K is also the line edits' "delete to the end of the line" on Linux: a focused field would
+  // take the key and the palette would never open from one. Kept from the field, the key goes to
+  // the shortcut instead.
+  if (event->type() == QEvent::ShortcutOverride && goTo_ && goTo_->isVisible() && goTo_->isEnabled()) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (QKeySequence(key->keyCombination()) == goTo_->shortcut() && widget && widget->window() == window()) {
+      event->ignore();
+      return true;
+    }
+  }
   if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) {
     refresh();
   }

@@ -15,6 +15,8 @@ class QMenuBar;
 
 namespace norvale {
 
+class DeskPalette;
+class DeskViews;
 class MorvelApp;
 
 // The application's menu bar around a page of the app: "Norvale", then, once signed in, "Edit" and
@@ -38,6 +40,10 @@ public:
   QList<QMenu *> visibleMenus() const;
   // The item labelled `text` in any menu, or null.
   QAction *action(const QString &text) const;
+  // The palette and the saved views' sheets.
+  DeskPalette *palette() const { return palette_; }
+  // The items the palette offers: every item of the menus but the palette's own and the views'.
+  QList<QAction *> paletteCommands() const;
   // The About dialog while it is open.
   QMessageBox *aboutDialog() const { return about_; }
 
@@ -56,6 +62,9 @@ private:
   void showAbout();
   void reload();
   void toggleFullScreen();
+  // Follows the saved views of the workspace signed in now.
+  void followViews();
+  DeskViews *views() const;
 
   QAction *addItem(QMenu *menu, const QString &text, const QKeySequence &shortcut, std::function<void()> run);
 
@@ -76,6 +85,13 @@ private:
   QAction *sidebar_ = nullptr;
   QAction *notifyNewTickets_ = nullptr;
   QAction *markAllRead_ = nullptr;
+  QAction *goTo_ = nullptr;
+  QAction *saveView_ = nullptr;
+  QAction *undoDeleteView_ = nullptr;
+  // Ctrl+Alt+1 … 9: the first nine saved views in their sidebar order.
+  QList<QAction *> viewItems_;
+  DeskPalette *palette_ = nullptr;
+  QPointer<DeskViews> followedViews_;
   QList<QAction *> signedInItems_;
   QPointer<QMessageBox> about_;
 };

@@ -2,11 +2,14 @@
 #include "desk/ui/shared_texts.h"
 
 #include "desk/state/desk_store.h"
+#include "desk/state/desk_views.h"
+#include "desk/state/session_views.h"
 #include "desk/state/watch_controller.h"
 #include "desk/state/workspace.h"
 #include "desk/ui/first_paint_probe.h"
 #include "desk/ui/groups/groups_screen.h"
 #include "desk/ui/inbox/inbox_screen.h"
+#include "desk/ui/palette/views_section.h"
 #include "desk/ui/shell/shell_footer.h"
 #include "desk/ui/shell/shell_texts.h"
 #include "desk/ui/start/no_role_screen.h"
@@ -51,7 +54,11 @@ WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget 
   sidebar_->setHeader(makeTitle(sidebar_));
   footer_ = new ShellFooter(workspace, context_, sidebar_);
   sidebar_->setFooter(footer_);
-  sidebar_->setOnSelect([navigation = context_.navigation](const QString &id) {
+  views_ = new ViewsSection(sidebar_, context_, this);
+  sidebar_->setOnSelect([this, navigation = context_.navigation](const QString &id) {
+    if (views_->choose(id)) {
+      return;
+    }
     navigation->go(id == sectionId(Section::groups) ? Section::groups : Section::inbox);
   });
 
@@ -65,6 +72,7 @@ WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget 
   loadError_ = new MorvelBanner(QString(), MorvelTone::danger, content);
   loadError_->setObjectName(QStringLiteral("load-error"));
   content_->addWidget(loadError_);
+  content_->addWidget(views_->undoStrip());
 
   split_ = new MorvelSplitView(sidebar_, content, context_.navigation->sidebarVisible(), 200);
   pages_->addWidget(split_);
@@ -76,6 +84,11 @@ WorkspaceDesk::WorkspaceDesk(Workspace *workspace, DeskContext context, QWidget 
   connect(store_, &DeskStore::changed, this, [this] { pacer_.request(); });
   connect(context_.navigation, &Navigation::changed, this, &WorkspaceDesk::refresh);
   connect(watcher_, &WatchController::pausedChanged, this, &WorkspaceDesk::refreshPaused);
+  connect(views_, &ViewsSection::changed, this, &WorkspaceDesk::refresh);
+  if (context_.views) {
+    connect(context_.views, &SessionViews::replaced, this, &WorkspaceDesk::giveViewsTheSort);
+  }
+  giveViewsTheSort();
   refresh();
   refreshPaused();
 }
@@ -100,11 +113,12 @@ void WorkspaceDesk::refresh() {
     sidebar_->update();
   }
   const int fresh = store_->newCount();
-  sidebar_->setItems({
-      {sectionId(Section::inbox), shared_texts::inbox(), kInboxIcon,
-       fresh >= 1 ? std::optional<QString>(QString::number(fresh)) : std::nullopt},
-      {sectionId(Section::groups), shared_texts::byGroup(), kGroupsIcon, std::nullopt},
-  });
+  sidebar_->setItems(QList<MorvelSidebarItem>{
+                         {sectionId(Section::inbox), shared_texts::inbox(), kInboxIcon,
+                          fresh >= 1 ? std::optional<QString>(QString::number(fresh)) : std::nullopt},
+                         {sectionId(Section::groups), shared_texts::byGroup(), kGroupsIcon, std::nullopt},
+                     } +
+                     views_->items());
   sidebar_->setSelected(sectionId(context_.navigation->section()));
   split_->setShowSidebar(context_.navigation->sidebarVisible());
 
@@ -134,6 +148,42 @@ void WorkspaceDesk::showSection(Section section) {
   sectionScreen_ = makeSectionScreen(section);
   content_->addWidget(sectionScreen_, 1);
   sectionScreen_->show();
+}
+
+void WorkspaceDesk::giveViewsTheSort() {
+  DeskViews *views = context_.views ? context_.views->current() : nullptr;
+  if (!views) {
+    return;
+  }
+  const QPointer<WorkspaceDesk> self(this);
+  const auto table = [self]() -> InboxScreen::TicketTable * {
+    auto *inbox = self ? qobject_cast<InboxScreen *>(self->sectionScreen_.data()) : nullptr;
+    return inbox ? inbox->table() : nullptr;
+  };
+  views->setSortAccess(
+      [table] {
+        InboxScreen::TicketTable *shown = table();
+        return shown ? InboxSort{shown->sortColumn(), shown->ascending()} : InboxSort{};
+      },
+      [table](const InboxSort &sort) {
+        InboxScreen::TicketTable *shown = table();
+        if (!shown || !sort.column) {
+          return;
+        }
+        const QList<MorvelTableBase::ColumnSpec> columns = shown->columnSpecs();
+        for (int column = 0; column < columns.size(); ++column) {
+          if (columns[column].key != *sort.column) {
+            continue;
+          }
+          // sortBy turns a new column ascending and flips the one sorted by.
+          if (shown->sortColumn() != sort.column) {
+            shown->sortBy(column);
+          }
+          if (shown->ascending() != sort.ascending) {
+            shown->sortBy(column);
+          }
+        }
+      });
 }
 
 QWidget *WorkspaceDesk::makeSectionScreen(Section section) {

@@ -18,6 +18,7 @@ class MorvelSidebar;
 class MorvelSplitView;
 class NoRoleScreen;
 class ShellFooter;
+class ViewsSection;
 class WatchController;
 class Workspace;
 
@@ -38,12 +39,16 @@ public:
   QWidget *sectionScreen() const { return sectionScreen_; }
   // Null until the store first reports no desk role.
   NoRoleScreen *noRoleScreen() const { return noRole_; }
+  // The saved views in the sidebar.
+  ViewsSection *viewsSection() const { return views_; }
 
 private:
   void refresh();
   void refreshPaused();
   void showSection(Section section);
   QWidget *makeSectionScreen(Section section);
+  // Lets the saved views read and restore the inbox table's sort.
+  void giveViewsTheSort();
 
   DeskContext context_;
   QPointer<Workspace> workspace_;
@@ -60,6 +65,7 @@ private:
   Section shownSection_ = Section::inbox;
   QPointer<QWidget> sectionScreen_;
   NoRoleScreen *noRole_ = nullptr;
+  ViewsSection *views_;
   bool loadedReported_ = false;
   // The store's changes reach the desk at most once a frame; a change of section at once.
   MorvelFramePacer pacer_;

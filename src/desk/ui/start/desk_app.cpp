@@ -5,6 +5,7 @@
 #include "desk/state/detached.h"
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
+#include "desk/state/session_views.h"
 #include "desk/ui/first_paint_probe.h"
 #include "desk/ui/shell/menu_bar.h"
 #include "desk/ui/start/root.h"
@@ -35,7 +36,8 @@ QWidget *wrapPage(QWidget *page, DeskContext context) {
 DeskApp::DeskApp(std::unique_ptr<SessionController> session, DesktopParts desktop, QWidget *parent)
     : QWidget(parent), session_(std::move(session)), navigation_(std::make_unique<Navigation>()),
       commands_(std::make_unique<AppCommands>()),
-      desktop_(std::make_unique<DesktopPresence>(session_.get(), navigation_.get(), std::move(desktop))) {
+      desktop_(std::make_unique<DesktopPresence>(session_.get(), navigation_.get(), std::move(desktop))),
+      views_(std::make_unique<SessionViews>(session_.get(), desktop_->dataFolder())) {
   setObjectName(QStringLiteral("desk-app"));
   desktop_->setAnchor(this);
   // The sidebar as the user left it, also in an earlier run; toggled only by the user.
@@ -66,6 +68,7 @@ DeskApp::~DeskApp() {
   disconnect(session_.get(), nullptr, this, nullptr);
   // The views go first: they watch the objects below until their last moment.
   delete frame_;
+  views_.reset();
   desktop_.reset();
   navigation_->dispose();
   commands_->dispose();

@@ -17,6 +17,7 @@ class MorvelApp;
 class Navigation;
 class Root;
 class SessionController;
+class SessionViews;
 class Workspace;
 
 // The top-level view of the app, for the life of the process. It owns the session controller, the
@@ -35,7 +36,10 @@ public:
   Navigation *navigation() const { return navigation_.get(); }
   AppCommands *commands() const { return commands_.get(); }
   DesktopPresence *desktop() const { return desktop_.get(); }
-  DeskContext context() const { return {session_.get(), navigation_.get(), commands_.get(), desktop_.get()}; }
+  SessionViews *views() const { return views_.get(); }
+  DeskContext context() const {
+    return {session_.get(), navigation_.get(), commands_.get(), desktop_.get(), views_.get()};
+  }
 
   MorvelApp *frame() const { return frame_; }
   Root *root() const { return root_; }
@@ -48,6 +52,7 @@ private:
   std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<AppCommands> commands_;
   std::unique_ptr<DesktopPresence> desktop_;
+  std::unique_ptr<SessionViews> views_;
   // The workspace seen at the last notification of the controller (compared, never used).
   QPointer<Workspace> lastWorkspace_;
   bool hadWorkspace_ = false;

@@ -88,11 +88,13 @@ private Q_SLOTS:
     desk.signIn();
     QCOMPARE(desk.menus(), (QStringList{"Norvale", "Edit", "View", "Window"}));
     QVERIFY(desk.item(QStringLiteral("Sign Out"))->isVisible());
-    QCOMPARE(desk.shownItems(QStringLiteral("Edit")), (QStringList{"Find", "-", "Mark All as Read"}));
+    QCOMPARE(desk.shownItems(QStringLiteral("Edit")),
+             (QStringList{"Find", "Go to…", "-", "Mark All as Read"}));
     QAction *notify = desk.item(QStringLiteral("Notify Me of New Tickets"));
     QVERIFY(notify->isVisible() && notify->isCheckable() && notify->isChecked());
     QCOMPARE(desk.shownItems(QStringLiteral("View")),
-             (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Enter Full Screen"}));
+             (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Save View…", "-",
+                          "Enter Full Screen"}));
     QCOMPARE(desk.item(QStringLiteral("Find"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QCOMPARE(desk.item(QStringLiteral("Reload"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(desk.item(QStringLiteral("Hide Sidebar"))->shortcut(),
@@ -177,7 +179,8 @@ private Q_SLOTS:
     });
     settle();
     QVERIFY(desk.app->frame()->hasOpenSheet());
-    const QStringList desks{"Sign Out", "Find", "Hide Sidebar", "Reload", "Inbox", "By group"};
+    const QStringList desks{"Sign Out", "Find",  "Go to…",   "Hide Sidebar",
+                            "Reload",   "Inbox", "By group", "Save View…"};
     const QStringList stay{"About Norvale", "Quit Norvale", "Minimize", "Enter Full Screen"};
     for (const QString &text : desks) {
       QVERIFY2(!desk.item(text)->isEnabled(), qPrintable(text));
