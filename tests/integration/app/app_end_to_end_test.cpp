@@ -120,7 +120,9 @@ class AppEndToEndTest : public QObject {
     QVERIFY(store->newCount() > 0);
     auto *sidebar = app.findChild<MorvelSidebar *>();
     QVERIFY(sidebar);
-    QCOMPARE(sidebar->items().value(0).badge, std::optional<QString>(QString::number(store->newCount())));
+    // the desk shows the store's changes within a frame
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar->items().value(0).badge,
+                              std::optional<QString>(QString::number(store->newCount())), test::kPatienceMs);
   }
 
 private Q_SLOTS:
