@@ -1,5 +1,6 @@
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_outlined_box.h"
+#include "kit/morvel_texts.h"
 
 #include "kit/morvel_caret.h"
 #include "kit/morvel_editor_style.h"
@@ -26,7 +27,7 @@ public:
   explicit MorvelClearButton(std::function<void()> onClear, QWidget *parent)
       : QWidget(parent), onClear_(std::move(onClear)) {
     setObjectName(QStringLiteral("search-clear"));
-    setAccessibleName(QStringLiteral("Clear"));
+    setAccessibleName(morvel_texts::clear());
     setCursor(Qt::ArrowCursor);
     setFixedSize(int(kGlyph) + 2, int(kGlyph) + 2);
   }
