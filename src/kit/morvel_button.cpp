@@ -111,7 +111,7 @@ QColor MorvelButton::foregroundColor() const {
   QColor fg;
   switch (kind_) {
   case MorvelButtonKind::primary:
-    fg = Qt::white;
+    fg = pal.onAccent;
     break;
   case MorvelButtonKind::secondary:
     fg = pal.text;
@@ -231,7 +231,7 @@ void MorvelButton::paintEvent(QPaintEvent *) {
                          kind_ == MorvelButtonKind::primary ? MorvelRingSurface::accent
                                                             : MorvelRingSurface::plain);
   } else if (kind_ == MorvelButtonKind::secondary || kind_ == MorvelButtonKind::destructive) {
-    p.setPen(QPen(pal.separator, 1));
+    p.setPen(QPen(pal.controlEdge, 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   }
 

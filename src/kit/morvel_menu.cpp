@@ -66,7 +66,7 @@ void MorvelMenuRow::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool lit = hovered();
-  const QColor fg = lit ? QColor(Qt::white) : pal.text;
+  const QColor fg = lit ? pal.onAccent : pal.text;
   if (lit) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.accent);

@@ -118,7 +118,7 @@ void MorvelSearchField::restyle() {
 void MorvelSearchField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.controlEdge, 6);
   // A field shows the ring whenever it holds the keyboard, as the system's fields do.
   if (morvelHasFocusWithin(this))
     paintMorvelFocusRing(p, rect(), 6, this);

@@ -143,7 +143,7 @@ void MorvelSelectBase::keyPressEvent(QKeyEvent *e) {
 void MorvelSelectBase::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.controlEdge, 6);
   const MorvelTextStyle s = MorvelText::body(this, shownColor());
   const QFontMetricsF fm(s.font);
   p.setFont(s.font);

@@ -227,13 +227,13 @@ QColor MorvelSidebarRow::backgroundColor() const {
 }
 
 QColor MorvelSidebarRow::labelColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).text;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).text;
 }
 QColor MorvelSidebarRow::iconColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).accent;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).accent;
 }
 QColor MorvelSidebarRow::badgeColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).textSecondary;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).textSecondary;
 }
 
 QSize MorvelSidebarRow::sizeHint() const {
