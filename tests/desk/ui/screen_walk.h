@@ -170,6 +170,12 @@ private:
                            .arg(label->height()));
       } else {
         expectWholeOrCut(label, label->text(), label->shownText());
+        // A row that does not grow with its text cuts the line's top or foot, without any "…".
+        if (label->height() < int(label->textStyle().lineHeightPx()))
+          fault(label, QStringLiteral("\"%1\" needs %2 px of height, has %3")
+                           .arg(label->text())
+                           .arg(int(label->textStyle().lineHeightPx()))
+                           .arg(label->height()));
       }
       expectUncovered(label);
       return true;
@@ -237,12 +243,15 @@ private:
 };
 
 // Takes out of `problems` those of the inbox's table cells and its header's state filter, which do
-// not fit the smallest window while the detail is open, even in English at the standard size;
-// they are checked apart, as a known fault, until the inbox's columns give way in a narrow window.
+// not fit the smallest window while the detail is open, even in English at the standard size, and
+// of its rows, whose fixed height does not grow with large text (the subject cell's second line);
+// they are checked apart, as a known fault, until the inbox's table gives way in a narrow window
+// and sizes its rows by their text.
 inline QStringList inboxLayoutProblems(QStringList &problems) {
   QStringList inbox;
   for (auto it = problems.begin(); it != problems.end();) {
-    if (it->contains(QLatin1String(": row-")) || it->contains(QLatin1String(": state-filter"))) {
+    if (it->contains(QLatin1String(": row-")) || it->contains(QLatin1String(": state-filter")) ||
+        it->contains(QLatin1String(": same-fault-"))) {
       inbox << *it;
       it = problems.erase(it);
     } else {
