@@ -2,6 +2,7 @@
 
 #include "desk/state/keychain_session_store.h"
 #include "desk/ui/start/startup_loader.h"
+#include "desk/ui/ui_language.h"
 #include "platform/app_settings.h"
 #include "platform/secure_store_qtkeychain.h"
 #include "rpc/grpc_bridge.h"
@@ -37,6 +38,13 @@ std::shared_ptr<QSettings> savedSessionNotes() {
 } // namespace
 
 QWidget *createAppView(QWidget *window) {
+  // The language first: every text made from here on is in it.
+  static const bool languageChosen = [] {
+    UiLanguage::install();
+    return true;
+  }();
+  Q_UNUSED(languageChosen)
+
   // The updater first, before any channel exists, so every call carries the app header and hands
   // its update hints to it. Its launch check runs in the background; nothing below waits for it.
   if (!Updater::installed()) {

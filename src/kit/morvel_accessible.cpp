@@ -16,6 +16,7 @@
 #include "kit/morvel_sidebar.h"
 #include "kit/morvel_spinner.h"
 #include "kit/morvel_table.h"
+#include "kit/morvel_texts.h"
 #include "kit/morvel_two_line_cell.h"
 
 #include <QAccessibleWidget>
@@ -544,11 +545,11 @@ QAccessibleInterface *kitFactory(const QString &, QObject *object) {
   if (auto *row = qobject_cast<MorvelSidebarRow *>(w))
     return new SidebarRowAccessible(row);
   if (auto *sidebar = qobject_cast<MorvelSidebar *>(w))
-    return new KitAccessible(sidebar, QAccessible::List, [] { return QStringLiteral("Navigation"); });
+    return new KitAccessible(sidebar, QAccessible::List, [] { return morvel_texts::navigation(); });
   if (auto *row = qobject_cast<MorvelMenuRow *>(w))
     return new MenuRowAccessible(row);
   if (auto *panel = qobject_cast<MorvelMenuPanel *>(w))
-    return new KitAccessible(panel, QAccessible::PopupMenu, [] { return QStringLiteral("Menu"); });
+    return new KitAccessible(panel, QAccessible::PopupMenu, [] { return morvel_texts::menu(); });
   if (auto *backdrop = qobject_cast<MorvelLayerBackdrop *>(w))
     return new KitAccessible(backdrop, QAccessible::Button, {}, [backdrop] { backdrop->press(); });
   if (auto *sheet = qobject_cast<MorvelSheet *>(w))

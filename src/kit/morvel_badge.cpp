@@ -1,6 +1,7 @@
 #include "kit/morvel_badge.h"
 
 #include "kit/morvel_cut_text.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -67,7 +68,8 @@ void MorvelBadge::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   const QSize hint = sizeHint();
   // as small as its text, even when a layout gives it more room
-  const QRectF box(0, (height() - hint.height()) / 2.0, std::min(width(), hint.width()), hint.height());
+  const QRectF box = morvelVisualRect(
+      this, QRectF(0, (height() - hint.height()) / 2.0, std::min(width(), hint.width()), hint.height()));
   p.setPen(Qt::NoPen);
   p.setBrush(backgroundColor());
   p.drawRoundedRect(box, 8, 8);

@@ -1,5 +1,6 @@
 #include "kit/morvel_button.h"
 
+#include "kit/morvel_direction.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_palette.h"
 #include "kit/morvel_spinner.h"
@@ -110,7 +111,7 @@ QColor MorvelButton::foregroundColor() const {
   QColor fg;
   switch (kind_) {
   case MorvelButtonKind::primary:
-    fg = Qt::white;
+    fg = pal.onAccent;
     break;
   case MorvelButtonKind::secondary:
     fg = pal.text;
@@ -230,7 +231,7 @@ void MorvelButton::paintEvent(QPaintEvent *) {
                          kind_ == MorvelButtonKind::primary ? MorvelRingSurface::accent
                                                             : MorvelRingSurface::plain);
   } else if (kind_ == MorvelButtonKind::secondary || kind_ == MorvelButtonKind::destructive) {
-    p.setPen(QPen(pal.separator, 1));
+    p.setPen(QPen(pal.controlEdge, 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   }
 
@@ -247,15 +248,18 @@ void MorvelButton::paintEvent(QPaintEvent *) {
   qreal x = (width() - contentW) / 2;
   const qreal cy = height() / 2.0;
   if (busy_)
-    MorvelSpinner::paint(p, QPointF(x + kSpinnerRadius, cy), kSpinnerRadius, fg,
-                         MorvelSpinner::currentPhase());
+    MorvelSpinner::paint(p, QPointF(morvelVisualX(this, x, 2 * kSpinnerRadius) + kSpinnerRadius, cy),
+                         kSpinnerRadius, fg, MorvelSpinner::currentPhase());
   else if (icon_)
-    paintMorvelGlyph(p, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize), *icon_, kIconSize, fg);
+    paintMorvelGlyph(p, morvelVisualRect(this, QRectF(x, cy - kIconSize / 2, kIconSize, kIconSize)), *icon_,
+                     kIconSize, fg);
   x += lead;
   if (hasLabel) {
     p.setFont(s.font);
     p.setPen(fg);
-    p.drawText(QPointF(x, cy - fm.height() / 2 + fm.ascent()), label_);
+    p.drawText(
+        QPointF(morvelVisualX(this, x, fm.horizontalAdvance(label_)), cy - fm.height() / 2 + fm.ascent()),
+        label_);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/morvel_theme.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
@@ -19,36 +20,38 @@ QString morvelIconFamily() {
 }
 
 QString morvelGlyphName(MorvelGlyph glyph) {
-  static const QHash<char16_t, QString> names{
-      {MorvelIcons::check.code, QStringLiteral("Chosen")},
-      {MorvelIcons::chevronUp.code, QStringLiteral("Ascending")},
-      {MorvelIcons::chevronDown.code, QStringLiteral("Descending")},
-      {MorvelIcons::search.code, QStringLiteral("Search")},
-      {MorvelIcons::clearCircle.code, QStringLiteral("Clear")},
-      {MorvelIcons::close.code, QStringLiteral("Close")},
-      {MorvelIcons::inbox.code, QStringLiteral("Inbox")},
-      {MorvelIcons::groups.code, QStringLiteral("Groups")},
-      {MorvelIcons::person.code, QStringLiteral("Person")},
-      {MorvelIcons::settings.code, QStringLiteral("Settings")},
-      {MorvelIcons::refresh.code, QStringLiteral("Refresh")},
-      {MorvelIcons::add.code, QStringLiteral("Add")},
-      {MorvelIcons::edit.code, QStringLiteral("Edit")},
-      {MorvelIcons::remove.code, QStringLiteral("Delete")},
-      {MorvelIcons::info.code, QStringLiteral("Information")},
-      {MorvelIcons::warning.code, QStringLiteral("Warning")},
-      {MorvelIcons::error.code, QStringLiteral("Error")},
-      {MorvelIcons::checkCircle.code, QStringLiteral("Done")},
-      {MorvelIcons::mail.code, QStringLiteral("Mail")},
-      {MorvelIcons::chat.code, QStringLiteral("Chat")},
-      {MorvelIcons::phone.code, QStringLiteral("Phone")},
-      {MorvelIcons::label.code, QStringLiteral("Label")},
-      {MorvelIcons::filter.code, QStringLiteral("Filter")},
-      {MorvelIcons::logout.code, QStringLiteral("Sign out")},
-      {MorvelIcons::route.code, QStringLiteral("Route")},
-      {MorvelIcons::note.code, QStringLiteral("Note")},
-      {MorvelIcons::update.code, QStringLiteral("Update")},
+  // Marked for translation here, translated when asked, so a name follows the language in use.
+  static const QHash<char16_t, const char *> names{
+      {MorvelIcons::check.code, QT_TRANSLATE_NOOP("morvel_texts", "Chosen")},
+      {MorvelIcons::chevronUp.code, QT_TRANSLATE_NOOP("morvel_texts", "Ascending")},
+      {MorvelIcons::chevronDown.code, QT_TRANSLATE_NOOP("morvel_texts", "Descending")},
+      {MorvelIcons::search.code, QT_TRANSLATE_NOOP("morvel_texts", "Search")},
+      {MorvelIcons::clearCircle.code, QT_TRANSLATE_NOOP("morvel_texts", "Clear")},
+      {MorvelIcons::close.code, QT_TRANSLATE_NOOP("morvel_texts", "Close")},
+      {MorvelIcons::inbox.code, QT_TRANSLATE_NOOP("morvel_texts", "Inbox")},
+      {MorvelIcons::groups.code, QT_TRANSLATE_NOOP("morvel_texts", "Groups")},
+      {MorvelIcons::person.code, QT_TRANSLATE_NOOP("morvel_texts", "Person")},
+      {MorvelIcons::settings.code, QT_TRANSLATE_NOOP("morvel_texts", "Settings")},
+      {MorvelIcons::refresh.code, QT_TRANSLATE_NOOP("morvel_texts", "Refresh")},
+      {MorvelIcons::add.code, QT_TRANSLATE_NOOP("morvel_texts", "Add")},
+      {MorvelIcons::edit.code, QT_TRANSLATE_NOOP("morvel_texts", "Edit")},
+      {MorvelIcons::remove.code, QT_TRANSLATE_NOOP("morvel_texts", "Delete")},
+      {MorvelIcons::info.code, QT_TRANSLATE_NOOP("morvel_texts", "Information")},
+      {MorvelIcons::warning.code, QT_TRANSLATE_NOOP("morvel_texts", "Warning")},
+      {MorvelIcons::error.code, QT_TRANSLATE_NOOP("morvel_texts", "Error")},
+      {MorvelIcons::checkCircle.code, QT_TRANSLATE_NOOP("morvel_texts", "Done")},
+      {MorvelIcons::mail.code, QT_TRANSLATE_NOOP("morvel_texts", "Mail")},
+      {MorvelIcons::chat.code, QT_TRANSLATE_NOOP("morvel_texts", "Chat")},
+      {MorvelIcons::phone.code, QT_TRANSLATE_NOOP("morvel_texts", "Phone")},
+      {MorvelIcons::label.code, QT_TRANSLATE_NOOP("morvel_texts", "Label")},
+      {MorvelIcons::filter.code, QT_TRANSLATE_NOOP("morvel_texts", "Filter")},
+      {MorvelIcons::logout.code, QT_TRANSLATE_NOOP("morvel_texts", "Sign out")},
+      {MorvelIcons::route.code, QT_TRANSLATE_NOOP("morvel_texts", "Route")},
+      {MorvelIcons::note.code, QT_TRANSLATE_NOOP("morvel_texts", "Note")},
+      {MorvelIcons::update.code, QT_TRANSLATE_NOOP("morvel_texts", "Update")},
   };
-  return names.value(glyph.code);
+  const char *name = names.value(glyph.code, nullptr);
+  return name ? QCoreApplication::translate("morvel_texts", name) : QString();
 }
 
 QFont morvelIconFont(qreal size) {

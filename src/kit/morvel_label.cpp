@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 #include <cmath>
 
@@ -122,15 +123,18 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
   const QFontMetricsF fm(style.font);
   const qreal lh = style.lineHeightPx();
   const qreal lead = (lh - fm.height()) / 2; // the line height's extra space, half above and half below
+  // Left and right mean the start and the end of a line: under a right-to-left language the start is
+  // on the right.
+  const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), alignment_);
   if (!wrap_) {
     const QString shown = fm.elidedText(text_, Qt::ElideRight, width());
     qreal y = (height() - lh) / 2;
     if (alignment_ & Qt::AlignTop)
       y = 0;
     qreal x = 0;
-    if (alignment_ & Qt::AlignRight)
+    if (alignment & Qt::AlignRight)
       x = width() - fm.horizontalAdvance(shown);
-    else if (alignment_ & Qt::AlignHCenter)
+    else if (alignment & Qt::AlignHCenter)
       x = (width() - fm.horizontalAdvance(shown)) / 2;
     p.drawText(QPointF(x, y + lead + fm.ascent()), shown);
     return;
@@ -147,9 +151,9 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
   for (int i = 0; i < layout.lineCount(); ++i) {
     QTextLine line = layout.lineAt(i);
     qreal x = 0;
-    if (alignment_ & Qt::AlignRight)
+    if (alignment & Qt::AlignRight)
       x = width() - line.naturalTextWidth();
-    else if (alignment_ & Qt::AlignHCenter)
+    else if (alignment & Qt::AlignHCenter)
       x = (width() - line.naturalTextWidth()) / 2;
     line.draw(&p, QPointF(x - line.x(), top + lead + (fm.ascent() - line.ascent())));
   }

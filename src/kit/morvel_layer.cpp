@@ -2,6 +2,7 @@
 
 #include "kit/morvel_app.h"
 #include "kit/morvel_menu_layout.h"
+#include "kit/morvel_texts.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
 
@@ -58,8 +59,8 @@ void MorvelLayerResult::finish(std::optional<QVariant> value) {
 
 MorvelLayerBackdrop::MorvelLayerBackdrop(MorvelLayer *layer) : QWidget(layer), layer_(layer) {
   setObjectName(QStringLiteral("morvel-backdrop"));
-  setAccessibleName(layer->kind() == MorvelLayer::Kind::sheet ? QStringLiteral("Close")
-                                                              : QStringLiteral("Close menu"));
+  setAccessibleName(layer->kind() == MorvelLayer::Kind::sheet ? morvel_texts::close()
+                                                              : morvel_texts::closeMenu());
 }
 
 void MorvelLayerBackdrop::press() {

@@ -1,4 +1,5 @@
 #include "kit/morvel_menu.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
@@ -65,7 +66,7 @@ void MorvelMenuRow::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool lit = hovered();
-  const QColor fg = lit ? QColor(Qt::white) : pal.text;
+  const QColor fg = lit ? pal.onAccent : pal.text;
   if (lit) {
     p.setPen(Qt::NoPen);
     p.setBrush(pal.accent);
@@ -73,7 +74,7 @@ void MorvelMenuRow::paintEvent(QPaintEvent *) {
   }
   qreal x = 8;
   if (item_.icon) {
-    paintMorvelGlyph(p, QRectF(x, 0, 13, height()), *item_.icon, 13, fg);
+    paintMorvelGlyph(p, morvelVisualRect(this, QRectF(x, 0, 13, height())), *item_.icon, 13, fg);
     x += 13 + 6;
   }
   const MorvelTextStyle s = MorvelText::body(this, fg);
@@ -81,7 +82,9 @@ void MorvelMenuRow::paintEvent(QPaintEvent *) {
   p.setPen(fg);
   const QFontMetricsF fm(s.font);
   const QString text = fm.elidedText(item_.label, Qt::ElideRight, width() - x - 8);
-  p.drawText(QPointF(x, (height() - fm.height()) / 2 + fm.ascent()), text);
+  p.drawText(
+      QPointF(morvelVisualX(this, x, fm.horizontalAdvance(text)), (height() - fm.height()) / 2 + fm.ascent()),
+      text);
 }
 
 MorvelMenuPanel::MorvelMenuPanel(const QList<MorvelMenuItem> &items, qreal minWidth,

@@ -12,21 +12,26 @@ QColor argb(quint32 v) {
 
 } // namespace
 
+// Every text reaches 4.5:1 against what lies behind it (WCAG 2.2 AA), on every page: the tones
+// as text on their own tints (banners 12 %, badges 15 %), secondary and tertiary text (placeholders
+// included) on the pages and on the neutral tint; the text on a filled control (onAccent) on
+// every tone's fill; control edges and the focus ring reach 3:1. The contrast test measures each
+// pair as painted.
 const MorvelPalette &MorvelPalette::light() {
   static const MorvelPalette p{MorvelBrightness::light, argb(0xFFECECEC), argb(0xFFE3E3E5), argb(0xFFFFFFFF),
                                argb(0xFFF6F6F7),        argb(0xFFFFFFFF), argb(0x1F000000), argb(0xFF1D1D1F),
-                               argb(0x99000000),        argb(0x4D000000), argb(0xFF0A60FF), argb(0xFFFFFFFF),
-                               argb(0x0F000000),        argb(0x290A60FF), argb(0x1F000000), argb(0xFFD70015),
-                               argb(0xFF248A3D),        argb(0xFFB25000)};
+                               argb(0x9E000000),        argb(0x8F000000), argb(0xFF084AC4), argb(0xFFFFFFFF),
+                               argb(0x0F000000),        argb(0x290A60FF), argb(0x1F000000), argb(0xFFA80010),
+                               argb(0xFF1A632C),        argb(0xFF8D3F00), argb(0x8A000000)};
   return p;
 }
 
 const MorvelPalette &MorvelPalette::dark() {
   static const MorvelPalette p{MorvelBrightness::dark, argb(0xFF2A2A2C), argb(0xFF323235), argb(0xFF1E1E1E),
                                argb(0xFF2C2C2E),       argb(0xFF3A3A3C), argb(0x26FFFFFF), argb(0xFFF5F5F7),
-                               argb(0x99FFFFFF),       argb(0x4DFFFFFF), argb(0xFF0A84FF), argb(0xFFFFFFFF),
-                               argb(0x14FFFFFF),       argb(0x4D0A84FF), argb(0x26FFFFFF), argb(0xFFFF453A),
-                               argb(0xFF32D74B),       argb(0xFFFF9F0A)};
+                               argb(0xADFFFFFF),       argb(0x8AFFFFFF), argb(0xFF8EC6FF), argb(0xFF1E1E1E),
+                               argb(0x14FFFFFF),       argb(0x4D0A84FF), argb(0x26FFFFFF), argb(0xFFFFABA6),
+                               argb(0xFF40DA58),       argb(0xFFFFB139), argb(0x61FFFFFF)};
   return p;
 }
 

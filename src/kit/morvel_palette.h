@@ -27,6 +27,9 @@ struct MorvelPalette {
   QColor danger;
   QColor success;
   QColor warning;
+  // The edge of a control that takes input (a field, a select, a secondary button): unlike the
+  // separator, it stands out from every page at 3:1, so the control can be found.
+  QColor controlEdge;
 
   static const MorvelPalette &light();
   static const MorvelPalette &dark();

@@ -1,5 +1,6 @@
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_outlined_box.h"
+#include "kit/morvel_texts.h"
 
 #include "kit/morvel_caret.h"
 #include "kit/morvel_editor_style.h"
@@ -26,7 +27,7 @@ public:
   explicit MorvelClearButton(std::function<void()> onClear, QWidget *parent)
       : QWidget(parent), onClear_(std::move(onClear)) {
     setObjectName(QStringLiteral("search-clear"));
-    setAccessibleName(QStringLiteral("Clear"));
+    setAccessibleName(morvel_texts::clear());
     setCursor(Qt::ArrowCursor);
     setFixedSize(int(kGlyph) + 2, int(kGlyph) + 2);
   }
@@ -117,7 +118,7 @@ void MorvelSearchField::restyle() {
 void MorvelSearchField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.controlEdge, 6);
   // A field shows the ring whenever it holds the keyboard, as the system's fields do.
   if (morvelHasFocusWithin(this))
     paintMorvelFocusRing(p, rect(), 6, this);

@@ -1,5 +1,6 @@
 #include "kit/morvel_segmented.h"
 
+#include "kit/morvel_direction.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
@@ -68,7 +69,7 @@ QRectF MorvelSegmentedBase::segmentRect(int index) const {
   for (int i = 0; i < labels_.size(); ++i) {
     const qreal w = std::ceil(fm.horizontalAdvance(labels_[i]) + 2 * kPadX);
     if (i == index)
-      return {x, kInset, w, h};
+      return morvelVisualRect(this, QRectF(x, kInset, w, h));
     x += w;
   }
   return {};

@@ -1,4 +1,5 @@
 #include "kit/morvel_select.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_outlined_box.h"
 
 #include "kit/morvel_app.h"
@@ -142,14 +143,17 @@ void MorvelSelectBase::keyPressEvent(QKeyEvent *e) {
 void MorvelSelectBase::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  paintMorvelOutlinedBox(p, rect(), pal.control, pal.separator, 6);
+  paintMorvelOutlinedBox(p, rect(), pal.control, pal.controlEdge, 6);
   const MorvelTextStyle s = MorvelText::body(this, shownColor());
   const QFontMetricsF fm(s.font);
   p.setFont(s.font);
   p.setPen(s.color);
-  p.drawText(QPointF(8, (height() - fm.height()) / 2 + fm.ascent()), paintedText());
-  paintMorvelGlyph(p, QRectF(width() - 8 - kChevron, 0, kChevron, height()), MorvelIcons::chevronDown,
-                   kChevron, pal.textSecondary);
+  const QString shown = paintedText();
+  p.drawText(QPointF(morvelVisualX(this, 8, fm.horizontalAdvance(shown)),
+                     (height() - fm.height()) / 2 + fm.ascent()),
+             shown);
+  paintMorvelGlyph(p, morvelVisualRect(this, QRectF(width() - 8 - kChevron, 0, kChevron, height())),
+                   MorvelIcons::chevronDown, kChevron, pal.textSecondary);
   if (morvelShowsFocusRing(this))
     paintMorvelFocusRing(p, rect(), 6, this);
 }

@@ -1,5 +1,6 @@
 #include "kit/morvel_sidebar.h"
 
+#include "kit/morvel_direction.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_label.h"
@@ -266,13 +267,13 @@ QColor MorvelSidebarRow::backgroundColor() const {
 }
 
 QColor MorvelSidebarRow::labelColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).text;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).text;
 }
 QColor MorvelSidebarRow::iconColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).accent;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).accent;
 }
 QColor MorvelSidebarRow::badgeColor() const {
-  return selected_ ? QColor(Qt::white) : MorvelTheme::of(this).textSecondary;
+  return selected_ ? MorvelTheme::of(this).onAccent : MorvelTheme::of(this).textSecondary;
 }
 
 QSize MorvelSidebarRow::sizeHint() const {
@@ -338,8 +339,8 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
     paintMorvelFocusRing(p, box, 6, this, selected_ ? MorvelRingSurface::accent : MorvelRingSurface::plain);
   }
   const QRectF inner = box.adjusted(8, 5, -8, -5);
-  paintMorvelGlyph(p, QRectF(inner.left(), inner.top(), kIcon, inner.height()), item_.icon, kIcon,
-                   iconColor());
+  paintMorvelGlyph(p, morvelVisualRect(this, QRectF(inner.left(), inner.top(), kIcon, inner.height())),
+                   item_.icon, kIcon, iconColor());
   qreal right = inner.right();
   if (item_.badge) {
     const MorvelTextStyle cs = MorvelText::caption(this, badgeColor());
@@ -347,7 +348,9 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
     const qreal bw = fm.horizontalAdvance(*item_.badge);
     p.setFont(cs.font);
     p.setPen(cs.color);
-    p.drawText(QPointF(right - bw, inner.center().y() - fm.height() / 2 + fm.ascent()), *item_.badge);
+    p.drawText(
+        QPointF(morvelVisualX(this, right - bw, bw), inner.center().y() - fm.height() / 2 + fm.ascent()),
+        *item_.badge);
     right -= bw + 8;
   }
   const MorvelTextStyle s = MorvelText::body(this, labelColor());
@@ -355,8 +358,10 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
   const qreal x = inner.left() + kIcon + 8;
   p.setFont(s.font);
   p.setPen(s.color);
-  p.drawText(QPointF(x, inner.center().y() - fm.height() / 2 + fm.ascent()),
-             fm.elidedText(item_.label, Qt::ElideRight, std::max<qreal>(0, right - x)));
+  const QString label = fm.elidedText(item_.label, Qt::ElideRight, std::max<qreal>(0, right - x));
+  p.drawText(QPointF(morvelVisualX(this, x, fm.horizontalAdvance(label)),
+                     inner.center().y() - fm.height() / 2 + fm.ascent()),
+             label);
 }
 
 } // namespace norvale

@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace norvale {
 
@@ -25,7 +29,7 @@ QFont systemFont() {
 MorvelTextStyle make(int size, qreal spacing, QColor color, std::optional<int> weight) {
   MorvelTextStyle s;
   s.font = systemFont();
-  s.font.setPixelSize(size);
+  s.font.setPixelSize(MorvelText::scaled(size));
   s.font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
   if (weight)
     s.font.setWeight(static_cast<QFont::Weight>(*weight));
@@ -36,6 +40,30 @@ MorvelTextStyle make(int size, qreal spacing, QColor color, std::optional<int> w
 } // namespace
 
 namespace MorvelText {
+
+qreal scale() {
+  // Read once: the settings are the session's, made before the app starts.
+  static const qreal factor = [] {
+#if defined(Q_OS_MACOS)
+    constexpr qreal kStandardDpi = 72;
+#else
+    constexpr qreal kStandardDpi = 96;
+#endif
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() / kStandardDpi : 1.0;
+    // The application's font set larger than the system's (a platform theme's text size, or the
+    // app told so) counts as much.
+    const qreal system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    const qreal application = QGuiApplication::font().pointSizeF();
+    const qreal font = system > 0 && application > 0 ? application / system : 1.0;
+    return std::clamp(dpi * font, 1.0, 3.0);
+  }();
+  return factor;
+}
+
+int scaled(int pixelSize) {
+  return int(std::lround(pixelSize * scale()));
+}
 
 MorvelTextStyle body(const QWidget *context, std::optional<QColor> color, std::optional<int> weight) {
   const MorvelPalette &p = MorvelTheme::of(context);
@@ -62,7 +90,7 @@ MorvelTextStyle title(const QWidget *context) {
 } // namespace MorvelText
 
 MorvelTextStyle morvelResized(MorvelTextStyle style, int pixelSize, std::optional<int> weight) {
-  style.font.setPixelSize(pixelSize);
+  style.font.setPixelSize(MorvelText::scaled(pixelSize));
   if (weight)
     style.font.setWeight(static_cast<QFont::Weight>(*weight));
   return style;

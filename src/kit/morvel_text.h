@@ -26,6 +26,14 @@ MorvelTextStyle caption(const QWidget *context, std::optional<QColor> color = st
 MorvelTextStyle secondary(const QWidget *context);
 MorvelTextStyle headline(const QWidget *context);
 MorvelTextStyle title(const QWidget *context);
+
+// The styles' sizes are those of the standard text size; a person who reads with larger text sets
+// the system's font resolution (Xft.dpi, QT_FONT_DPI; 144 for 150 %) or a larger application font
+// than the system's, and every style grows by as much, never shrinks. Layouts follow, as they
+// measure text with these styles.
+qreal scale();
+// A size of the standard text size at the person's text size.
+int scaled(int pixelSize);
 } // namespace MorvelText
 
 // Makes body text the default of everything below `widget` that does not style itself: the body

@@ -199,7 +199,7 @@ void MorvelTextField::changeEvent(QEvent *e) {
 void MorvelTextField::paintEvent(QPaintEvent *) {
   const MorvelPalette &pal = MorvelTheme::of(this);
   QPainter p(this);
-  paintMorvelOutlinedBox(p, rect(), isEnabled() ? pal.control : pal.surface, pal.separator, 6);
+  paintMorvelOutlinedBox(p, rect(), isEnabled() ? pal.control : pal.surface, pal.controlEdge, 6);
   // A field shows the ring whenever it holds the keyboard, as the system's fields do.
   if (morvelHasFocusWithin(this))
     paintMorvelFocusRing(p, rect(), 6, this);

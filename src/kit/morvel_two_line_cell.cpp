@@ -1,6 +1,7 @@
 #include "kit/morvel_two_line_cell.h"
 
 #include "kit/morvel_cut_text.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
@@ -47,12 +48,16 @@ void MorvelTwoLineCell::paintEvent(QPaintEvent *) {
   const QFontMetricsF fb(b.font);
   p.setFont(a.font);
   p.setPen(a.color);
-  p.drawText(QPointF(0, (a.lineHeightPx() - fa.height()) / 2 + fa.ascent()),
-             fa.elidedText(first_, Qt::ElideRight, width()));
+  const QString first = fa.elidedText(first_, Qt::ElideRight, width());
+  p.drawText(QPointF(morvelVisualX(this, 0, fa.horizontalAdvance(first)),
+                     (a.lineHeightPx() - fa.height()) / 2 + fa.ascent()),
+             first);
   p.setFont(b.font);
   p.setPen(b.color);
-  p.drawText(QPointF(0, a.lineHeightPx() + (b.lineHeightPx() - fb.height()) / 2 + fb.ascent()),
-             fb.elidedText(second_, Qt::ElideRight, width()));
+  const QString second = fb.elidedText(second_, Qt::ElideRight, width());
+  p.drawText(QPointF(morvelVisualX(this, 0, fb.horizontalAdvance(second)),
+                     a.lineHeightPx() + (b.lineHeightPx() - fb.height()) / 2 + fb.ascent()),
+             second);
 }
 
 } // namespace norvale

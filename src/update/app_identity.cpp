@@ -1,11 +1,12 @@
 #include "update/app_identity.h"
 
 #include "norvale/build_settings.h"
+#include "update/updater_texts.h"
 
 namespace norvale {
 
 QString AppIdentity::label() const {
-  return QStringLiteral("Version %1 %2 (%3)").arg(version, channel).arg(build);
+  return updater_texts::versionLabel(version, channel, build);
 }
 
 QString AppIdentity::headerValue() const {

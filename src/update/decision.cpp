@@ -1,6 +1,7 @@
 #include "update/decision.h"
 
 #include "update/app_identity.h"
+#include "update/updater_texts.h"
 
 namespace norvale {
 
@@ -13,9 +14,7 @@ std::optional<QString> mandatoryReason(qint64 build, const std::optional<AppEntr
     if (!entry->minimum->reason.isEmpty()) {
       return entry->minimum->reason;
     }
-    return QStringLiteral("This version is no longer supported (build %1, minimum %2).")
-        .arg(build)
-        .arg(entry->minimum->build);
+    return updater_texts::noLongerSupported(build, entry->minimum->build);
   }
   if (entry) {
     for (const Withdrawn &item : entry->withdrawn) {
@@ -23,17 +22,15 @@ std::optional<QString> mandatoryReason(qint64 build, const std::optional<AppEntr
         if (!item.reason.isEmpty()) {
           return item.reason;
         }
-        return QStringLiteral("This version (build %1) has been withdrawn.").arg(build);
+        return updater_texts::buildWithdrawn(build);
       }
     }
   }
   if (serverMinimum && *serverMinimum > build) {
-    return QStringLiteral("The server requires build %1 or newer (this is build %2).")
-        .arg(*serverMinimum)
-        .arg(build);
+    return updater_texts::serverRequiresBuild(*serverMinimum, build);
   }
   if (refusal) {
-    return refusal->isEmpty() ? QStringLiteral("The server refused this version.") : *refusal;
+    return refusal->isEmpty() ? updater_texts::serverRefusedVersion() : *refusal;
   }
   return std::nullopt;
 }

@@ -2,71 +2,80 @@
 
 #include "platform/outside_text.h"
 
+#include <QCoreApplication>
+
 namespace norvale::manifest_texts {
 
 QString tooLarge() {
-  return QStringLiteral("The update manifest is too large.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest is too large.");
 }
 QString notJson() {
-  return QStringLiteral("The update manifest is not valid JSON.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest is not valid JSON.");
 }
 QString notObject() {
-  return QStringLiteral("The update manifest is not an object.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest is not an object.");
 }
 QString unknownSchema() {
-  return QStringLiteral("The update manifest has an unknown schema.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest has an unknown schema.");
 }
 QString incomplete() {
-  return QStringLiteral("The update manifest is incomplete.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest is incomplete.");
 }
 QString unknownKey(const QString &keyId) {
-  return QStringLiteral("The update manifest is signed with an unknown key (%1).")
+  return QCoreApplication::translate("manifest_texts",
+                                     "The update manifest is signed with an unknown key (%1).")
       .arg(shortenedText(oneLineText(keyId)));
 }
 QString keyNotConfigured() {
-  return QStringLiteral("The update signing key is not configured in this build; updates are refused.");
+  return QCoreApplication::translate(
+      "manifest_texts", "The update signing key is not configured in this build; updates are refused.");
 }
 QString notBase64() {
-  return QStringLiteral("The update manifest is not valid base64.");
+  return QCoreApplication::translate("manifest_texts", "The update manifest is not valid base64.");
 }
 QString keyWrongLength(const QString &keyId) {
-  return QStringLiteral("The trusted key %1 is not 32 bytes.").arg(shortenedText(oneLineText(keyId)));
+  return QCoreApplication::translate("manifest_texts", "The trusted key %1 is not 32 bytes.")
+      .arg(shortenedText(oneLineText(keyId)));
 }
 QString signatureWrongLength() {
-  return QStringLiteral("The update signature has the wrong length.");
+  return QCoreApplication::translate("manifest_texts", "The update signature has the wrong length.");
 }
 QString signatureWrong() {
-  return QStringLiteral("The update manifest signature is wrong; it was not trusted.");
+  return QCoreApplication::translate("manifest_texts",
+                                     "The update manifest signature is wrong; it was not trusted.");
 }
 QString payloadNotJson() {
-  return QStringLiteral("The update payload is not valid JSON.");
+  return QCoreApplication::translate("manifest_texts", "The update payload is not valid JSON.");
 }
 QString payloadNotObject() {
-  return QStringLiteral("The update payload is not an object.");
+  return QCoreApplication::translate("manifest_texts", "The update payload is not an object.");
 }
 QString payloadUnknownSchema() {
-  return QStringLiteral("The update payload has an unknown schema.");
+  return QCoreApplication::translate("manifest_texts", "The update payload has an unknown schema.");
 }
 QString payloadIncomplete() {
-  return QStringLiteral("The update payload is incomplete.");
+  return QCoreApplication::translate("manifest_texts", "The update payload is incomplete.");
 }
 QString entryNotReadable(const QString &appId) {
-  return QStringLiteral("The entry for %1 is not readable.").arg(appId);
+  return QCoreApplication::translate("manifest_texts", "The entry for %1 is not readable.").arg(appId);
 }
 QString noLatestRelease() {
-  return QStringLiteral("The app has no latest release.");
+  return QCoreApplication::translate("manifest_texts", "The app has no latest release.");
 }
 QString missing(const char *key) {
-  return QStringLiteral("The manifest is missing \"%1\".").arg(QString::fromUtf8(key));
+  return QCoreApplication::translate("manifest_texts", "The manifest is missing \"%1\".")
+      .arg(QString::fromUtf8(key));
 }
 QString invalidSha256() {
-  return QStringLiteral("The release has no valid sha256.");
+  return QCoreApplication::translate("manifest_texts", "The release has no valid sha256.");
 }
 QString invalidSize() {
-  return QStringLiteral("The release has no valid size.");
+  return QCoreApplication::translate("manifest_texts", "The release has no valid size.");
 }
 QString olderThanSeen(qint64 seq, qint64 highest) {
-  return QStringLiteral("The update manifest is older than one already seen (%1 < %2); it was refused.")
+  return QCoreApplication::translate(
+             "manifest_texts",
+             "The update manifest is older than one already seen (%1 < %2); it was refused.")
       .arg(QString::number(seq), QString::number(highest));
 }
 

@@ -51,4 +51,13 @@ QString lastUpdateLeftNoApp(const QString &name, const QString &appPath);
 QString updatedWithoutLog(const QString &installed);
 QString swapStillRunning(const QString &name);
 
+// Why this build may not be used any more, where the manifest or the server gives no reason.
+QString noLongerSupported(qint64 build, qint64 minimum);
+QString buildWithdrawn(qint64 build);
+QString serverRequiresBuild(qint64 minimum, qint64 build);
+QString serverRefusedVersion();
+
+// The app's version as the About box and the update screens show it: "Version 1.0.0 beta (42)".
+QString versionLabel(const QString &version, const QString &channel, qint64 build);
+
 } // namespace norvale::updater_texts

@@ -50,16 +50,16 @@ private Q_SLOTS:
     QTest::addColumn<int>("tone");
     QTest::addColumn<QColor>("light");
     QTest::addColumn<QColor>("dark");
-    QTest::newRow("neutral") << int(MorvelTone::neutral) << QColor::fromRgba(0x99000000)
-                             << QColor::fromRgba(0x99FFFFFF);
-    QTest::newRow("accent") << int(MorvelTone::accent) << QColor::fromRgba(0xFF0A60FF)
-                            << QColor::fromRgba(0xFF0A84FF);
-    QTest::newRow("success") << int(MorvelTone::success) << QColor::fromRgba(0xFF248A3D)
-                             << QColor::fromRgba(0xFF32D74B);
-    QTest::newRow("warning") << int(MorvelTone::warning) << QColor::fromRgba(0xFFB25000)
-                             << QColor::fromRgba(0xFFFF9F0A);
-    QTest::newRow("danger") << int(MorvelTone::danger) << QColor::fromRgba(0xFFD70015)
-                            << QColor::fromRgba(0xFFFF453A);
+    QTest::newRow("neutral") << int(MorvelTone::neutral) << QColor::fromRgba(0x9E000000)
+                             << QColor::fromRgba(0xADFFFFFF);
+    QTest::newRow("accent") << int(MorvelTone::accent) << QColor::fromRgba(0xFF084AC4)
+                            << QColor::fromRgba(0xFF8EC6FF);
+    QTest::newRow("success") << int(MorvelTone::success) << QColor::fromRgba(0xFF1A632C)
+                             << QColor::fromRgba(0xFF40DA58);
+    QTest::newRow("warning") << int(MorvelTone::warning) << QColor::fromRgba(0xFF8D3F00)
+                             << QColor::fromRgba(0xFFFFB139);
+    QTest::newRow("danger") << int(MorvelTone::danger) << QColor::fromRgba(0xFFA80010)
+                            << QColor::fromRgba(0xFFFFABA6);
   }
   void toneOrderAndColours() {
     QFETCH(int, tone);
@@ -72,7 +72,7 @@ private Q_SLOTS:
   }
 
   void alphaReplacesAlpha() {
-    // textSecondary has alpha 0x99; at 15 % it becomes black at 0.15, not 0.6 × 0.15
+    // textSecondary has alpha 0x9E; at 15 % it becomes black at 0.15, not 0.62 × 0.15
     const QColor c = morvelWithAlpha(MorvelPalette::light().textSecondary, 0.15);
     QCOMPARE(c.rgb() & 0xFFFFFF, 0u);
     QCOMPARE(c.alpha(), qRound(0.15 * 255));

@@ -1,5 +1,6 @@
 #include "desk/api/api_error.h"
 
+#include "desk/api/api_texts.h"
 #include "rpc/grpc_error.h"
 #include "rpc/grpc_status_text.h"
 
@@ -21,7 +22,7 @@ QString ApiError::codeName(int code) {
 ApiError ApiError::fromGrpc(int code, const QString &message) {
   const QString text = message.isEmpty() ? codeName(code) : message;
   if (code == grpc::StatusCode::UNAVAILABLE) {
-    return ApiError(code, QStringLiteral("Cannot reach the server (%1).").arg(text));
+    return ApiError(code, api_texts::cannotReachServer(text));
   }
   return ApiError(code, text);
 }
@@ -36,7 +37,7 @@ ApiError ApiError::from(const std::exception_ptr &failure) {
   } catch (const std::exception &error) {
     return ApiError(grpc::StatusCode::UNKNOWN, QString::fromUtf8(error.what()));
   } catch (...) {
-    return ApiError(grpc::StatusCode::UNKNOWN, QStringLiteral("Unknown error"));
+    return ApiError(grpc::StatusCode::UNKNOWN, api_texts::unknownError());
   }
 }
 

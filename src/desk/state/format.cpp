@@ -1,5 +1,6 @@
 #include "desk/state/format.h"
 
+#include "desk/state/desk_texts.h"
 #include "desk/state/timestamps.h"
 
 #include <QLocale>
@@ -13,17 +14,17 @@ QString ageText(const google::protobuf::Timestamp &time, const QDateTime &now) {
   const qint64 elapsed = now.toMSecsSinceEpoch() * 1'000 - timestampMicros(time);
   const qint64 minutes = elapsed / 60'000'000;
   if (elapsed < 0 || minutes < 1) {
-    return QStringLiteral("now");
+    return desk_texts::ageNow();
   }
   const qint64 hours = elapsed / 3'600'000'000;
   if (hours < 1) {
-    return QStringLiteral("%1 min").arg(minutes);
+    return desk_texts::ageMinutes(minutes);
   }
   const qint64 days = elapsed / 86'400'000'000;
   if (days >= 1) {
-    return QStringLiteral("%1 d").arg(days);
+    return desk_texts::ageDays(days);
   }
-  return QStringLiteral("%1 h %2 min").arg(hours).arg(minutes % 60);
+  return desk_texts::ageHoursMinutes(hours, minutes % 60);
 }
 
 QString dateTimeText(const google::protobuf::Timestamp &time) {
@@ -31,8 +32,9 @@ QString dateTimeText(const google::protobuf::Timestamp &time) {
     return {};
   }
   const QDateTime local = QDateTime::fromMSecsSinceEpoch(timestampMicros(time) / 1'000).toLocalTime();
-  static const QLocale english(QLocale::English, QLocale::UnitedStates);
-  return english.toString(local, QStringLiteral("d MMM yyyy HH:mm"));
+  // English keeps its pattern with English month names whatever the system's formats are; another
+  // language writes the date its own way, with its own month names.
+  return uiLocale().toString(local, desk_texts::dateTimePattern());
 }
 
 } // namespace norvale

@@ -1,5 +1,6 @@
 #include "desk/state/rules.h"
 
+#include "desk/state/desk_texts.h"
 #include "desk/state/ticket_query.h"
 #include "desk/state/timestamps.h"
 
@@ -11,19 +12,19 @@ using morvel::care::v1::TicketState;
 QString stateLabel(TicketState state) {
   switch (state) {
   case morvel::care::v1::TICKET_STATE_NEW:
-    return QStringLiteral("New");
+    return desk_texts::stateNew();
   case morvel::care::v1::TICKET_STATE_ACKNOWLEDGED:
-    return QStringLiteral("Acknowledged");
+    return desk_texts::stateAcknowledged();
   case morvel::care::v1::TICKET_STATE_IN_PROGRESS:
-    return QStringLiteral("In progress");
+    return desk_texts::stateInProgress();
   case morvel::care::v1::TICKET_STATE_WAITING_FOR_TENANT:
-    return QStringLiteral("Waiting for tenant");
+    return desk_texts::stateWaitingForTenant();
   case morvel::care::v1::TICKET_STATE_RESOLVED:
-    return QStringLiteral("Resolved");
+    return desk_texts::stateResolved();
   case morvel::care::v1::TICKET_STATE_NOT_RESOLVED:
-    return QStringLiteral("Not resolved");
+    return desk_texts::stateNotResolved();
   default:
-    return QStringLiteral("Unknown");
+    return desk_texts::stateUnknown();
   }
 }
 
@@ -38,9 +39,9 @@ QString topicLabel(const Ticket &ticket) {
     return QString::number(ticket.channelnumber()) + QStringLiteral(" \u00B7 ") + name;
   }
   case morvel::care::v1::TICKET_TOPIC_CONNECTION:
-    return QStringLiteral("Connection");
+    return desk_texts::topicConnection();
   case morvel::care::v1::TICKET_TOPIC_OTHER:
-    return QStringLiteral("Other");
+    return desk_texts::topicOther();
   default:
     return {};
   }
@@ -55,9 +56,9 @@ std::optional<QString> resolutionProblem(TicketState state, const QString &resol
     return std::nullopt;
   }
   if (state == morvel::care::v1::TICKET_STATE_RESOLVED) {
-    return QStringLiteral("Write how it was resolved; the tenant will read it.");
+    return desk_texts::writeHowResolved();
   }
-  return QStringLiteral("Write why it could not be resolved; the tenant will read it.");
+  return desk_texts::writeWhyNotResolved();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "desk/api/api_error.h"
 #include "desk/state/completion.h"
 #include "desk/state/desk_state_log.h"
+#include "desk/state/desk_texts.h"
 #include "desk/state/detached.h"
 
 #include "norvale/build_settings.h"
@@ -20,13 +21,13 @@ namespace {
 
 ApiError signInRefusal(const IdentityResult &result) {
   if (std::holds_alternative<IdentityRestricted>(result)) {
-    return ApiError(grpc::StatusCode::FAILED_PRECONDITION, SessionController::kRestrictedMessage);
+    return ApiError(grpc::StatusCode::FAILED_PRECONDITION, desk_texts::restricted());
   }
   if (const auto *refused = std::get_if<IdentityRefused>(&result)) {
     return ApiError(grpc::StatusCode::UNAUTHENTICATED,
                     refused->secondFactor ? SessionController::kSecondFactorMessage : refused->message);
   }
-  return ApiError(grpc::StatusCode::UNAVAILABLE, SessionController::kIdentityUnavailableMessage);
+  return ApiError(grpc::StatusCode::UNAVAILABLE, desk_texts::identityUnavailable());
 }
 
 // The desk's person, else the identity service's display name, else what was typed.
@@ -153,7 +154,7 @@ QCoro::Task<> SessionController::restoreSaved() {
   } else if (error.code() == grpc::StatusCode::PERMISSION_DENIED) {
     co_await store->clear();
     if (self) {
-      notice_ = kNoRoleMessage;
+      notice_ = desk_texts::noRole();
     }
   } else {
     // Likely a desk that cannot be reached: the saved session stays for "Try again".
@@ -199,7 +200,7 @@ QCoro::Task<> SessionController::signIn(QString username, QString password, QStr
     }
     const ApiError error = ApiError::from(failure);
     if (error.code() == grpc::StatusCode::PERMISSION_DENIED) {
-      throw ApiError(grpc::StatusCode::PERMISSION_DENIED, kNoRoleMessage);
+      throw ApiError(grpc::StatusCode::PERMISSION_DENIED, desk_texts::noRole());
     }
     throw error;
   }
@@ -289,7 +290,7 @@ void SessionController::expired(const DeskApi *api) {
   if (!workspace_ || workspace_->api().get() != api || signingOut_ == workspace_.get()) {
     return;
   }
-  notice_ = kSessionEndedMessage;
+  notice_ = desk_texts::sessionEnded();
   startDetached(close());
 }
 

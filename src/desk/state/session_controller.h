@@ -32,14 +32,9 @@ public:
   // Sign-out does not wait longer than this for the identity service to end the token.
   static constexpr std::chrono::seconds kSignOutTimeLimit{3};
 
-  static inline const QString kNoRoleMessage =
-      QStringLiteral("Your Keyvane account has no Norvale role yet. Ask an identity admin in Keyvane for "
-                     "dispatcher or viewer.");
-  static inline const QString kRestrictedMessage = QStringLiteral(
-      "Finish your first sign-in in Keyvane (new password and second factor), then sign in here.");
+  // The refusal that asks for the second factor: a mark that ApiError recognises, never shown (the
+  // sign-in screen says what to do in the user's language), so it is not translated.
   static inline const QString kSecondFactorMessage = QStringLiteral("second factor required");
-  static inline const QString kIdentityUnavailableMessage = QStringLiteral("Cannot reach Keyvane.");
-  static inline const QString kSessionEndedMessage = QStringLiteral("Your session ended. Sign in again.");
 
   // The desk service of this build (host, port and TLS name are build settings), always over TLS.
   static Endpoint deskEndpoint();

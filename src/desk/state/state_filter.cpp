@@ -1,5 +1,7 @@
 #include "desk/state/state_filter.h"
 
+#include "desk/state/desk_texts.h"
+
 namespace norvale {
 
 using morvel::care::v1::TicketState;
@@ -12,17 +14,17 @@ QList<StateFilter> StateFilter::values() {
 QString StateFilter::label() const {
   switch (value_) {
   case open:
-    return QStringLiteral("Open");
+    return desk_texts::filterOpen();
   case waiting:
-    return QStringLiteral("Waiting for tenant");
+    return desk_texts::stateWaitingForTenant();
   case resolved:
-    return QStringLiteral("Resolved");
+    return desk_texts::stateResolved();
   case notResolved:
-    return QStringLiteral("Not resolved");
+    return desk_texts::stateNotResolved();
   case all:
     break;
   }
-  return QStringLiteral("All");
+  return desk_texts::filterAll();
 }
 
 std::vector<TicketState> StateFilter::states() const {

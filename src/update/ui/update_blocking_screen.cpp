@@ -22,7 +22,7 @@ constexpr int kNotesMaxHeight = 140;
 UpdateBlockingScreen::UpdateBlockingScreen(Updater &updater, QWidget *parent)
     : QWidget(parent), updater_(&updater), palette_(UpdatePalette::forWidget(this)) {
   setObjectName(QStringLiteral("update-required"));
-  setAccessibleName(QStringLiteral("Update required"));
+  setAccessibleName(update_texts::updateRequired());
 
   auto *outer = new QVBoxLayout(this);
   outer->addStretch();

@@ -28,7 +28,7 @@ bool offering(const Updater &updater) {
 UpdateCard::UpdateCard(Updater &updater, QWidget *parent)
     : QWidget(parent), updater_(&updater), palette_(UpdatePalette::forWidget(this)) {
   setObjectName(QStringLiteral("update-card"));
-  setAccessibleName(QStringLiteral("Software update"));
+  setAccessibleName(update_texts::softwareUpdate());
   setFixedWidth(kWidth);
   setAttribute(Qt::WA_StyledBackground, false);
 

@@ -24,5 +24,7 @@ QString releaseTitle(const QString &name, const QString &version);
 QString lookingForRelease();
 QString releaseNotInStore();
 QString checkForUpdates();
+// The update card's name for assistive technology.
+QString softwareUpdate();
 
 } // namespace norvale::update_texts

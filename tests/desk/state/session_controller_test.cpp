@@ -1,5 +1,6 @@
 #include "desk/api/api_error.h"
 #include "desk/state/completion.h"
+#include "desk/state/desk_texts.h"
 #include "desk/state/keychain_session_store.h"
 #include "desk/state/session_controller.h"
 #include "event_loop.h"
@@ -254,7 +255,7 @@ private Q_SLOTS:
     QTest::newRow("token rejected") << dana << 16 << "token expired" << none << none << false << none << none
                                     << "dana";
     QTest::newRow("no desk role") << dana << 7 << "PERMISSION_DENIED" << none << none << false
-                                  << SessionController::kNoRoleMessage << none << "dana";
+                                  << desk_texts::noRole() << none << "dana";
     QTest::newRow("desk unreachable")
         << dana << 14 << "Cannot reach the server (connection refused)." << none << none << true << none
         << "Cannot reach the server (connection refused)."
@@ -362,7 +363,7 @@ private Q_SLOTS:
     // identityCode -1 means a login answer with a set-up flag, 0 a plain successful login.
     const QString none;
     QTest::newRow("account must finish set-up")
-        << -1 << none << 0 << none << 9 << SessionController::kRestrictedMessage << false << true;
+        << -1 << none << 0 << none << 9 << desk_texts::restricted() << false << true;
     QTest::newRow("second factor") << 16 << "Second Factor required" << 0 << none << 16
                                    << "second factor required" << false << false;
     QTest::newRow("wrong password") << 16 << "invalid user name or password" << 0 << none << 16
@@ -373,8 +374,8 @@ private Q_SLOTS:
                                           << "Cannot reach Keyvane." << false << false;
     QTest::newRow("identity deadline")
         << 4 << "Deadline Exceeded" << 0 << none << 14 << "Cannot reach Keyvane." << false << false;
-    QTest::newRow("desk: no role") << 0 << none << 7 << "PERMISSION_DENIED" << 7
-                                   << SessionController::kNoRoleMessage << true << true;
+    QTest::newRow("desk: no role") << 0 << none << 7 << "PERMISSION_DENIED" << 7 << desk_texts::noRole()
+                                   << true << true;
     QTest::newRow("desk unreachable") << 0 << none << 14 << "Cannot reach the server (Socket closed)." << 14
                                       << "Cannot reach the server (Socket closed)." << true << true;
     QTest::newRow("desk rejects the token")
@@ -580,7 +581,7 @@ private Q_SLOTS:
     desk_->expiredCallbacks.back()();
     test::drainEvents();
     QCOMPARE(controller_->workspace(), nullptr);
-    QCOMPARE(controller_->notice(), std::optional<QString>(SessionController::kSessionEndedMessage));
+    QCOMPARE(controller_->notice(), std::optional<QString>(desk_texts::sessionEnded()));
   }
 
   // The identity service ends the user's watches with 16 before it answers the logout.

@@ -212,10 +212,8 @@ void GroupsScreen::refresh() {
         emphasis = CountCell::Emphasis::accent;
       else if (n == 0)
         emphasis = CountCell::Emphasis::zero;
-      // "Waiting, group Field team: 3"; the unrouted row reads "Open, Not routed: 3"
-      const QString where = id.isEmpty() ? name : QStringLiteral("group ") + name;
-      const QString spoken =
-          columnLabel(filters[f]) + QStringLiteral(", ") + where + QStringLiteral(": ") + QString::number(n);
+      const QString spoken = id.isEmpty() ? groups_texts::spokenRowCount(columnLabel(filters[f]), name, n)
+                                          : groups_texts::spokenGroupCount(columnLabel(filters[f]), name, n);
       CountCell *cell = row.counts[f];
       cell->setObjectName(QStringLiteral("group-") + id + QStringLiteral("-") + keyName(filters[f]));
       cell->setCount(n, emphasis, spoken);

@@ -1,61 +1,64 @@
 #pragma once
 
+#include "platform/ui_locale.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 // The words of the inbox.
 namespace norvale::inbox_texts {
 
 inline QString changedSinceOpened() {
-  return QStringLiteral("changed since you last opened it");
+  return QCoreApplication::translate("inbox_texts", "changed since you last opened it");
 }
 inline QString allNetworks() {
-  return QStringLiteral("All networks");
+  return QCoreApplication::translate("inbox_texts", "All networks");
 }
 inline QString allGroups() {
-  return QStringLiteral("All groups");
+  return QCoreApplication::translate("inbox_texts", "All groups");
 }
 inline QString searchTickets() {
-  return QStringLiteral("Search tickets");
+  return QCoreApplication::translate("inbox_texts", "Search tickets");
 }
 inline QString showingCount(qsizetype loaded, int total) {
-  return QStringLiteral("Showing ") + QString::number(loaded) + QStringLiteral(" of ") +
-         QString::number(total) + QStringLiteral(" tickets.");
+  return QCoreApplication::translate("inbox_texts", "Showing %1 of %2 tickets.")
+      .arg(uiLocale().toString(loaded), uiLocale().toString(total));
 }
 inline QString loadingTickets() {
-  return QStringLiteral("Loading tickets…");
+  return QCoreApplication::translate("inbox_texts", "Loading tickets…");
 }
 inline QString noTicketsLoaded() {
-  return QStringLiteral("No tickets loaded");
+  return QCoreApplication::translate("inbox_texts", "No tickets loaded");
 }
 inline QString noTicketsHere() {
-  return QStringLiteral("No tickets here");
+  return QCoreApplication::translate("inbox_texts", "No tickets here");
 }
 inline QString openAge(const QString &age) {
-  return QStringLiteral("open ") + age;
+  return QCoreApplication::translate("inbox_texts", "open %1").arg(age);
 }
 inline QString columnTicket() {
-  return QStringLiteral("Ticket");
+  return QCoreApplication::translate("inbox_texts", "Ticket");
 }
 inline QString columnNetwork() {
-  return QStringLiteral("Network");
+  return QCoreApplication::translate("inbox_texts", "Network");
 }
 inline QString columnTopic() {
-  return QStringLiteral("Topic");
+  return QCoreApplication::translate("inbox_texts", "Topic");
 }
 inline QString columnSubject() {
-  return QStringLiteral("Subject");
+  return QCoreApplication::translate("inbox_texts", "Subject");
 }
 inline QString columnFrom() {
-  return QStringLiteral("From");
+  return QCoreApplication::translate("inbox_texts", "From");
 }
 inline QString columnState() {
-  return QStringLiteral("State");
+  return QCoreApplication::translate("inbox_texts", "State");
 }
 inline QString columnGroup() {
-  return QStringLiteral("Group");
+  return QCoreApplication::translate("inbox_texts", "Group");
 }
 inline QString columnUpdated() {
-  return QStringLiteral("Age / updated");
+  return QCoreApplication::translate("inbox_texts", "Age / updated");
 }
 
 } // namespace norvale::inbox_texts

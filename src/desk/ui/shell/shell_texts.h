@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The words of the signed-in desk's frame: the sidebar, its footer and the menu bar.
@@ -7,89 +8,91 @@ namespace norvale::shell_texts {
 
 // The shell
 inline QString livePaused() {
-  return QStringLiteral("Live updates paused. Reconnecting; what is shown may be out of date.");
+  return QCoreApplication::translate("shell_texts",
+                                     "Live updates paused. Reconnecting; what is shown may be out of date.");
 }
-inline QString cannotLoadTickets() {
-  return QStringLiteral("Cannot load tickets: ");
+// The service's message is joined in as it is, never used as a format.
+inline QString cannotLoadTickets(const QString &error) {
+  return QCoreApplication::translate("shell_texts", "Cannot load tickets: %1").arg(error);
 }
 inline QString live() {
-  return QStringLiteral("Live");
+  return QCoreApplication::translate("shell_texts", "Live");
 }
 inline QString offline() {
-  return QStringLiteral("Offline");
+  return QCoreApplication::translate("shell_texts", "Offline");
 }
 inline QString reconnecting() {
-  return QStringLiteral("Reconnecting");
+  return QCoreApplication::translate("shell_texts", "Reconnecting");
 }
 inline QString connecting() {
-  return QStringLiteral("Connecting");
+  return QCoreApplication::translate("shell_texts", "Connecting");
 }
 inline QString viewerReadOnly() {
-  return QStringLiteral("Viewer (read only)");
+  return QCoreApplication::translate("shell_texts", "Viewer (read only)");
 }
 
 // The menu bar
 inline QString editMenu() {
-  return QStringLiteral("Edit");
+  return QCoreApplication::translate("shell_texts", "Edit");
 }
 inline QString viewMenu() {
-  return QStringLiteral("View");
+  return QCoreApplication::translate("shell_texts", "View");
 }
 inline QString windowMenu() {
-  return QStringLiteral("Window");
+  return QCoreApplication::translate("shell_texts", "Window");
 }
 inline QString aboutItem() {
-  return QStringLiteral("About Norvale");
+  return QCoreApplication::translate("shell_texts", "About Norvale");
 }
 inline QString signOutItem() {
-  return QStringLiteral("Sign Out");
+  return QCoreApplication::translate("shell_texts", "Sign Out");
 }
 inline QString quitItem() {
-  return QStringLiteral("Quit Norvale");
+  return QCoreApplication::translate("shell_texts", "Quit Norvale");
 }
 inline QString findItem() {
-  return QStringLiteral("Find");
+  return QCoreApplication::translate("shell_texts", "Find");
 }
 inline QString hideSidebar() {
-  return QStringLiteral("Hide Sidebar");
+  return QCoreApplication::translate("shell_texts", "Hide Sidebar");
 }
 inline QString showSidebar() {
-  return QStringLiteral("Show Sidebar");
+  return QCoreApplication::translate("shell_texts", "Show Sidebar");
 }
 inline QString reload() {
-  return QStringLiteral("Reload");
+  return QCoreApplication::translate("shell_texts", "Reload");
 }
 inline QString enterFullScreen() {
-  return QStringLiteral("Enter Full Screen");
+  return QCoreApplication::translate("shell_texts", "Enter Full Screen");
 }
 inline QString exitFullScreen() {
-  return QStringLiteral("Exit Full Screen");
+  return QCoreApplication::translate("shell_texts", "Exit Full Screen");
 }
 inline QString minimize() {
-  return QStringLiteral("Minimize");
+  return QCoreApplication::translate("shell_texts", "Minimize");
 }
 inline QString zoom() {
-  return QStringLiteral("Zoom");
+  return QCoreApplication::translate("shell_texts", "Zoom");
 }
 inline QString bringAllToFront() {
-  return QStringLiteral("Bring All to Front");
+  return QCoreApplication::translate("shell_texts", "Bring All to Front");
 }
 inline QString notifyNewTickets() {
-  return QStringLiteral("Notify Me of New Tickets");
+  return QCoreApplication::translate("shell_texts", "Notify Me of New Tickets");
 }
 inline QString markAllAsRead() {
-  return QStringLiteral("Mark All as Read");
+  return QCoreApplication::translate("shell_texts", "Mark All as Read");
 }
 
 // Desktop notifications
 inline QString newTicket(const QString &id) {
-  return QStringLiteral("New ticket ") + id;
+  return QCoreApplication::translate("shell_texts", "New ticket %1").arg(id);
 }
 inline QString routedTo(const QString &id, const QString &group) {
-  return id + QStringLiteral(" routed to ") + group;
+  return QCoreApplication::translate("shell_texts", "%1 routed to %2").arg(id, group);
 }
 inline QString newTickets(int count) {
-  return QString::number(count) + QStringLiteral(" new tickets");
+  return QCoreApplication::translate("shell_texts", "%n new tickets", nullptr, count);
 }
 
 } // namespace norvale::shell_texts

@@ -124,7 +124,7 @@ void WorkspaceDesk::refresh() {
 
   const bool failedFirstLoad = store_->loadError() && !store_->loaded();
   const QString loadError =
-      failedFirstLoad ? shell_texts::cannotLoadTickets() + *store_->loadError() : QString();
+      failedFirstLoad ? shell_texts::cannotLoadTickets(*store_->loadError()) : QString();
   loadError_->setMessage(loadError);
   loadError_->setVisible(failedFirstLoad);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The words of start-up, the sign-in, unreachable and no-role screens.
@@ -7,53 +8,54 @@ namespace norvale::start_texts {
 
 // Start-up
 inline QString damagedCopy() {
-  return QStringLiteral(
-      "This copy of Norvale is damaged: its server certificate is missing. Install it again.");
+  return QCoreApplication::translate(
+      "start_texts", "This copy of Norvale is damaged: its server certificate is missing. Install it again.");
 }
 inline QString signingIn() {
-  return QStringLiteral("Signing in…");
+  return QCoreApplication::translate("start_texts", "Signing in…");
 }
 
 // The unreachable screen
 inline QString cannotReachServer() {
-  return QStringLiteral("Cannot reach the server");
+  return QCoreApplication::translate("start_texts", "Cannot reach the server");
 }
 inline QString tryAgain() {
-  return QStringLiteral("Try again");
+  return QCoreApplication::translate("start_texts", "Try again");
 }
 inline QString signInAgain() {
-  return QStringLiteral("Sign in again");
+  return QCoreApplication::translate("start_texts", "Sign in again");
 }
 
 // The sign-in screen
 inline QString signInSubtitle() {
-  return QStringLiteral("Sign in with your staff account");
+  return QCoreApplication::translate("start_texts", "Sign in with your staff account");
 }
 inline QString userName() {
-  return QStringLiteral("User name");
+  return QCoreApplication::translate("start_texts", "User name");
 }
 inline QString password() {
-  return QStringLiteral("Password");
+  return QCoreApplication::translate("start_texts", "Password");
 }
 inline QString code() {
-  return QStringLiteral("Code");
+  return QCoreApplication::translate("start_texts", "Code");
 }
 inline QString codePlaceholder() {
-  return QStringLiteral("123456");
+  return QCoreApplication::translate("start_texts", "123456");
 }
 inline QString signIn() {
-  return QStringLiteral("Sign in");
+  return QCoreApplication::translate("start_texts", "Sign in");
 }
 inline QString enterCode() {
-  return QStringLiteral("Enter the six-digit code from your authenticator.");
+  return QCoreApplication::translate("start_texts", "Enter the six-digit code from your authenticator.");
 }
 
 // The no-role screen
 inline QString noRoleTitle() {
-  return QStringLiteral("No Norvale role");
+  return QCoreApplication::translate("start_texts", "No Norvale role");
 }
 inline QString noRoleText() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "start_texts",
       "Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.");
 }
 

@@ -13,7 +13,7 @@
 namespace norvale {
 
 RouteSheet::RouteSheet(DeskStore *store, QWidget *parent)
-    : TicketSheet(store, QStringLiteral("route"), ticket_texts::routeTitle(), ticket_texts::routeSubmit(),
+    : TicketSheet(store, QStringLiteral("route"), &ticket_texts::routeTitle, ticket_texts::routeSubmit(),
                   parent) {
   const morvel::care::v1::Ticket *selected = ticket();
   group_ = selected ? QString::fromStdString(selected->group()) : QString();

@@ -40,7 +40,7 @@ TicketState initialState(const morvel::care::v1::Ticket *ticket) {
 } // namespace
 
 StateSheet::StateSheet(DeskStore *store, QWidget *parent)
-    : TicketSheet(store, QStringLiteral("state"), ticket_texts::stateTitle(), ticket_texts::stateSubmit(),
+    : TicketSheet(store, QStringLiteral("state"), &ticket_texts::stateTitle, ticket_texts::stateSubmit(),
                   parent) {
   const morvel::care::v1::Ticket *selected = ticket();
   state_ = initialState(selected);
@@ -101,7 +101,7 @@ void StateSheet::showResolution() {
   resolutionRow_->hintWidget()->setText(hint);
   nameMorvelControl(resolution_, ticket_texts::resolutionLabel(), hint);
   const QString shown = resolution_->text().trimmed();
-  preview_->setText(shown.isEmpty() ? ticket_texts::previewEmpty() : ticket_texts::previewPrefix() + shown);
+  preview_->setText(shown.isEmpty() ? ticket_texts::previewEmpty() : ticket_texts::preview(shown));
 }
 
 void StateSheet::submit() {

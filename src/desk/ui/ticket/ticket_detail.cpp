@@ -240,12 +240,12 @@ TicketDetail::Fact TicketDetail::addFact(QVBoxLayout *facts, const QString &key,
 }
 
 QString TicketDetail::openedText(const Ticket &ticket) {
-  QString text = dateTimeText(ticket.openedat());
+  const QString when = dateTimeText(ticket.openedat());
   if (!ticket.openedby().empty())
-    text += ticket_texts::openedBy() + boundedOneLine(ticket.openedby()).shown;
-  else if (ticket.source() == TICKET_SOURCE_DOCTOR)
-    text += ticket_texts::openedAutomatically();
-  return text;
+    return ticket_texts::openedBy(when, boundedOneLine(ticket.openedby()).shown);
+  if (ticket.source() == TICKET_SOURCE_DOCTOR)
+    return ticket_texts::openedAutomatically(when);
+  return when;
 }
 
 void TicketDetail::refresh() {

@@ -13,9 +13,9 @@
 
 namespace norvale {
 
-TicketSheet::TicketSheet(DeskStore *store, const QString &key, QString titlePrefix,
-                         const QString &submitLabel, QWidget *parent)
-    : QWidget(parent), store_(store), titlePrefix_(std::move(titlePrefix)) {
+TicketSheet::TicketSheet(DeskStore *store, const QString &key, TitleText title, const QString &submitLabel,
+                         QWidget *parent)
+    : QWidget(parent), store_(store), titleText_(title) {
   auto *body = new QWidget(this);
   form_ = new QVBoxLayout(body);
   form_->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ void TicketSheet::refresh() {
     return;
   }
   const morvel::care::v1::Ticket *selected = ticket();
-  title_->setText(titlePrefix_ + (selected ? oneLineText(selected->id()) : QString()));
+  title_->setText(titleText_(selected ? oneLineText(selected->id()) : QString()));
 }
 
 void TicketSheet::showError(std::optional<QString> error) {

@@ -37,8 +37,11 @@ public:
   const std::optional<QString> &error() const { return error_; }
 
 protected:
+  // The sheet's title for the selected ticket's id ("Route ticket T1"), one sentence to translate.
+  using TitleText = QString (*)(const QString &id);
+
   // `key` names the frame's controls: KEY-cancel, KEY-submit and KEY-error.
-  TicketSheet(DeskStore *store, const QString &key, QString titlePrefix, const QString &submitLabel,
+  TicketSheet(DeskStore *store, const QString &key, TitleText title, const QString &submitLabel,
               QWidget *parent);
 
   // The rows of the form, top to bottom; the error banner comes after them.
@@ -62,7 +65,7 @@ private:
   void cancel();
 
   QPointer<DeskStore> store_;
-  QString titlePrefix_;
+  TitleText titleText_;
   QVBoxLayout *form_;
   MorvelBanner *errorBanner_;
   MorvelButton *cancel_;

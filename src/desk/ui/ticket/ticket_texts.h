@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The words of a ticket: its badges, the detail, the action bar and its two sheets.
@@ -8,176 +9,178 @@ namespace norvale::ticket_texts {
 
 // Badges
 inline QString sourceTenant() {
-  return QStringLiteral("Tenant");
+  return QCoreApplication::translate("ticket_texts", "Tenant");
 }
 inline QString sourceAutomatic() {
-  return QStringLiteral("Automatic");
+  return QCoreApplication::translate("ticket_texts", "Automatic");
 }
 inline QString sourceUnknown() {
-  return QStringLiteral("Unknown");
+  return QCoreApplication::translate("ticket_texts", "Unknown");
 }
 // "same fault: 3 networks", under a subject and among the detail's badges.
 inline QString sameFault(int networks) {
-  return QStringLiteral("same fault: ") + QString::number(networks) + QStringLiteral(" networks");
+  return QCoreApplication::translate("ticket_texts", "same fault: %n networks", nullptr, networks);
 }
 
 // Detail
 inline QString factNetwork() {
-  return QStringLiteral("Network");
+  return QCoreApplication::translate("ticket_texts", "Network");
 }
 inline QString factTopic() {
-  return QStringLiteral("Topic");
+  return QCoreApplication::translate("ticket_texts", "Topic");
 }
 inline QString factGroup() {
-  return QStringLiteral("Group");
+  return QCoreApplication::translate("ticket_texts", "Group");
 }
 inline QString factAssignedTo() {
-  return QStringLiteral("Assigned to");
+  return QCoreApplication::translate("ticket_texts", "Assigned to");
 }
 inline QString factOpened() {
-  return QStringLiteral("Opened");
+  return QCoreApplication::translate("ticket_texts", "Opened");
 }
 inline QString factUpdated() {
-  return QStringLiteral("Updated");
+  return QCoreApplication::translate("ticket_texts", "Updated");
 }
 inline QString factClosed() {
-  return QStringLiteral("Closed");
+  return QCoreApplication::translate("ticket_texts", "Closed");
 }
 inline QString factIncident() {
-  return QStringLiteral("Incident");
+  return QCoreApplication::translate("ticket_texts", "Incident");
 }
 inline QString notRoutedYet() {
-  return QStringLiteral("Not routed yet");
+  return QCoreApplication::translate("ticket_texts", "Not routed yet");
 }
-inline QString openedBy() {
-  return QStringLiteral(" by ");
+// When and by whom a ticket was opened: "5 Mar 2026 09:07 by dana".
+inline QString openedBy(const QString &when, const QString &who) {
+  return QCoreApplication::translate("ticket_texts", "%1 by %2").arg(when, who);
 }
-inline QString openedAutomatically() {
-  return QStringLiteral(" by Morvel (automatic)");
+inline QString openedAutomatically(const QString &when) {
+  return QCoreApplication::translate("ticket_texts", "%1 by Morvel (automatic)").arg(when);
 }
 inline QString resolutionCaption() {
-  return QStringLiteral("Resolution (the tenant sees this)");
+  return QCoreApplication::translate("ticket_texts", "Resolution (the tenant sees this)");
 }
 inline QString readOnly() {
-  return QStringLiteral("Read only: your role may not change tickets.");
+  return QCoreApplication::translate("ticket_texts", "Read only: your role may not change tickets.");
 }
 inline QString timeline() {
-  return QStringLiteral("Timeline");
+  return QCoreApplication::translate("ticket_texts", "Timeline");
 }
 inline QString noEventsYet() {
-  return QStringLiteral("No events yet.");
+  return QCoreApplication::translate("ticket_texts", "No events yet.");
 }
 inline QString internalMark() {
-  return QStringLiteral("Internal, not shown to the tenant");
+  return QCoreApplication::translate("ticket_texts", "Internal, not shown to the tenant");
 }
 // Under the first part of a text too long to lay out at once (a description, a note).
 inline QString showWholeText() {
   return QStringLiteral("Show the whole text");
 }
 inline QString closeTicket() {
-  return QStringLiteral("Close ticket");
+  return QCoreApplication::translate("ticket_texts", "Close ticket");
 }
 
 // Action bar and sheets
 inline QString routeButton() {
-  return QStringLiteral("Route…");
+  return QCoreApplication::translate("ticket_texts", "Route…");
 }
 inline QString setStateButton() {
-  return QStringLiteral("Set state…");
+  return QCoreApplication::translate("ticket_texts", "Set state…");
 }
 inline QString addNoteButton() {
-  return QStringLiteral("Add note");
+  return QCoreApplication::translate("ticket_texts", "Add note");
 }
 inline QString internalKind() {
-  return QStringLiteral("Internal");
+  return QCoreApplication::translate("ticket_texts", "Internal");
 }
 inline QString tenantKind() {
-  return QStringLiteral("To tenant");
+  return QCoreApplication::translate("ticket_texts", "To tenant");
 }
 inline QString internalPlaceholder() {
-  return QStringLiteral("Internal note (stays at Morvel)");
+  return QCoreApplication::translate("ticket_texts", "Internal note (stays at Morvel)");
 }
 inline QString tenantPlaceholder() {
-  return QStringLiteral("Note to the tenant (they will read it)");
+  return QCoreApplication::translate("ticket_texts", "Note to the tenant (they will read it)");
 }
 inline QString tenantCaption() {
-  return QStringLiteral("The tenant will see this note, from \"Morvel\".");
+  return QCoreApplication::translate("ticket_texts", "The tenant will see this note, from \"Morvel\".");
 }
 inline QString routed() {
-  return QStringLiteral("Routed.");
+  return QCoreApplication::translate("ticket_texts", "Routed.");
 }
 inline QString stateChanged() {
-  return QStringLiteral("State changed.");
+  return QCoreApplication::translate("ticket_texts", "State changed.");
 }
 inline QString internalNoteAdded() {
-  return QStringLiteral("Internal note added.");
+  return QCoreApplication::translate("ticket_texts", "Internal note added.");
 }
 inline QString noteSent() {
-  return QStringLiteral("Note sent to the tenant.");
+  return QCoreApplication::translate("ticket_texts", "Note sent to the tenant.");
 }
 
 inline QString cancel() {
-  return QStringLiteral("Cancel");
+  return QCoreApplication::translate("ticket_texts", "Cancel");
 }
-inline QString routeTitle() {
-  return QStringLiteral("Route ticket ");
+inline QString routeTitle(const QString &id) {
+  return QCoreApplication::translate("ticket_texts", "Route ticket %1").arg(id);
 }
 inline QString routeSubtitle() {
-  return QStringLiteral("A new ticket becomes Acknowledged.");
+  return QCoreApplication::translate("ticket_texts", "A new ticket becomes Acknowledged.");
 }
 inline QString routeSubmit() {
-  return QStringLiteral("Route");
+  return QCoreApplication::translate("ticket_texts", "Route");
 }
 inline QString groupLabel() {
-  return QStringLiteral("Group");
+  return QCoreApplication::translate("ticket_texts", "Group");
 }
 inline QString chooseGroup() {
-  return QStringLiteral("Choose a group");
+  return QCoreApplication::translate("ticket_texts", "Choose a group");
 }
 inline QString personLabel() {
-  return QStringLiteral("Person");
+  return QCoreApplication::translate("ticket_texts", "Person");
 }
 inline QString optional() {
-  return QStringLiteral("Optional");
+  return QCoreApplication::translate("ticket_texts", "Optional");
 }
 inline QString noteLabel() {
-  return QStringLiteral("Note");
+  return QCoreApplication::translate("ticket_texts", "Note");
 }
 inline QString optionalInternal() {
-  return QStringLiteral("Optional, internal");
+  return QCoreApplication::translate("ticket_texts", "Optional, internal");
 }
 
-inline QString stateTitle() {
-  return QStringLiteral("Set state of ");
+inline QString stateTitle(const QString &id) {
+  return QCoreApplication::translate("ticket_texts", "Set state of %1").arg(id);
 }
 inline QString stateSubmit() {
-  return QStringLiteral("Save");
+  return QCoreApplication::translate("ticket_texts", "Save");
 }
 inline QString stateLabelText() {
-  return QStringLiteral("State");
+  return QCoreApplication::translate("ticket_texts", "State");
 }
 inline QString resolutionLabel() {
-  return QStringLiteral("Resolution");
+  return QCoreApplication::translate("ticket_texts", "Resolution");
 }
 inline QString resolvedHint() {
-  return QStringLiteral("Required: how it was resolved");
+  return QCoreApplication::translate("ticket_texts", "Required: how it was resolved");
 }
 inline QString notResolvedHint() {
-  return QStringLiteral("Required: why it could not be resolved");
+  return QCoreApplication::translate("ticket_texts", "Required: why it could not be resolved");
 }
-inline QString previewPrefix() {
-  return QStringLiteral("The tenant will see: ");
+// The tenant's words are joined in as they are, never used as a format.
+inline QString preview(const QString &shown) {
+  return QCoreApplication::translate("ticket_texts", "The tenant will see: %1").arg(shown);
 }
 inline QString previewEmpty() {
-  return previewPrefix() + QStringLiteral("(nothing yet)");
+  return QCoreApplication::translate("ticket_texts", "The tenant will see: (nothing yet)");
 }
 
 // Names for assistive technology where a control shows no words of its own.
 inline QString noteKindName() {
-  return QStringLiteral("Note kind");
+  return QCoreApplication::translate("ticket_texts", "Note kind");
 }
 inline QString noteFieldName() {
-  return QStringLiteral("Note");
+  return QCoreApplication::translate("ticket_texts", "Note");
 }
 
 } // namespace norvale::ticket_texts
