@@ -89,6 +89,14 @@ QString oneLineText(const QString &text) {
   return oneLine(cut ? QStringView(text).first(kRoom) : QStringView(text), cut);
 }
 
+QString wholeOneLineText(const std::string &utf8) {
+  return shown(decoded(utf8), false);
+}
+
+QString wholeOneLineText(const QString &text) {
+  return shown(text, false);
+}
+
 QString multiLineText(const std::string &utf8) {
   return shown(decoded(utf8), true);
 }

@@ -23,6 +23,10 @@ inline constexpr qsizetype kOneLineMaxCharacters = 500;
 QString oneLineText(const std::string &utf8);
 // The same for a text already decoded (a topic or group name built from the service's fields).
 QString oneLineText(const QString &text);
+// The whole of a one-line text however long, cleaned the same way: for what a screen reader reads
+// or a view made for long text, never for a place that lays it out in one line.
+QString wholeOneLineText(const std::string &utf8);
+QString wholeOneLineText(const QString &text);
 
 // For text that keeps its lines (descriptions, resolutions, notes): line breaks stay, CR LF and CR
 // become a plain line break, tabs become blanks.

@@ -62,10 +62,10 @@ private Q_SLOTS:
       QCOMPARE(root->window()->size(), test::kSmallestWindow);
       for (const QString &problem : test::ScreenWalk(root, {true, test::TourDesk::data()}).problems())
         problems << name + QStringLiteral(": ") + problem;
-      // The menus of the window, item by item.
+      // The menus of the window, item by item (an item hidden until it has a use is never read).
       for (const QMenu *menu : root->window()->findChildren<QMenu *>())
         for (const QAction *action : menu->actions())
-          if (!action->isSeparator() && !PseudoTranslator::isPseudo(action->text()))
+          if (!action->isSeparator() && action->isVisible() && !PseudoTranslator::isPseudo(action->text()))
             problems << name + QStringLiteral(": menu item \"%1\" not translated").arg(action->text());
     }).run();
     problems.removeDuplicates();

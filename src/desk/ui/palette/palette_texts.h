@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The words of the palette ("Go to…") and of the saved views.
@@ -7,101 +8,101 @@ namespace norvale::palette_texts {
 
 // The menu bar
 inline QString goTo() {
-  return QStringLiteral("Go to…");
+  return QCoreApplication::translate("palette_texts", "Go to…");
 }
 inline QString saveView() {
-  return QStringLiteral("Save View…");
+  return QCoreApplication::translate("palette_texts", "Save View…");
 }
 inline QString undoDeleteView() {
-  return QStringLiteral("Undo Delete View");
+  return QCoreApplication::translate("palette_texts", "Undo Delete View");
 }
 
 // The palette; the commands of the open ticket's action bar
 inline QString routeCommand() {
-  return QStringLiteral("Route…");
+  return QCoreApplication::translate("palette_texts", "Route…");
 }
 inline QString setStateCommand() {
-  return QStringLiteral("Set State…");
+  return QCoreApplication::translate("palette_texts", "Set State…");
 }
 inline QString addNoteCommand() {
-  return QStringLiteral("Add Note…");
+  return QCoreApplication::translate("palette_texts", "Add Note…");
 }
 inline QString fieldPlaceholder() {
-  return QStringLiteral("Command, ticket id, group, network or view");
+  return QCoreApplication::translate("palette_texts", "Command, ticket id, group, network or view");
 }
 inline QString fieldName() {
-  return QStringLiteral("Go to");
+  return QCoreApplication::translate("palette_texts", "Go to");
 }
 inline QString resultsName() {
-  return QStringLiteral("Results");
+  return QCoreApplication::translate("palette_texts", "Results");
 }
 inline QString searchingTickets() {
-  return QStringLiteral("Searching tickets…");
+  return QCoreApplication::translate("palette_texts", "Searching tickets…");
 }
 inline QString noMatches() {
-  return QStringLiteral("Nothing matches.");
+  return QCoreApplication::translate("palette_texts", "Nothing matches.");
 }
 inline QString kindCommand() {
-  return QStringLiteral("Command");
+  return QCoreApplication::translate("palette_texts", "Command");
 }
 inline QString kindTicket() {
-  return QStringLiteral("Ticket");
+  return QCoreApplication::translate("palette_texts", "Ticket");
 }
 inline QString kindGroup() {
-  return QStringLiteral("Group");
+  return QCoreApplication::translate("palette_texts", "Group");
 }
 inline QString kindNetwork() {
-  return QStringLiteral("Network");
+  return QCoreApplication::translate("palette_texts", "Network");
 }
 inline QString kindView() {
-  return QStringLiteral("View");
+  return QCoreApplication::translate("palette_texts", "View");
 }
 
 // Saved views
 inline QString viewsHeading() {
-  return QStringLiteral("Views");
+  return QCoreApplication::translate("palette_texts", "Views");
 }
 inline QString saveViewTitle() {
-  return QStringLiteral("Save View");
+  return QCoreApplication::translate("palette_texts", "Save View");
 }
 inline QString saveViewSubtitle() {
-  return QStringLiteral("Keeps the inbox's filters, search and sort under a name.");
+  return QCoreApplication::translate("palette_texts", "Keeps the inbox's filters, search and sort under a name.");
 }
 inline QString renameViewTitle() {
-  return QStringLiteral("Rename View");
+  return QCoreApplication::translate("palette_texts", "Rename View");
 }
 inline QString nameLabel() {
-  return QStringLiteral("Name");
+  return QCoreApplication::translate("palette_texts", "Name");
 }
 inline QString save() {
-  return QStringLiteral("Save");
+  return QCoreApplication::translate("palette_texts", "Save");
 }
 inline QString rename() {
-  return QStringLiteral("Rename");
+  return QCoreApplication::translate("palette_texts", "Rename");
 }
 inline QString cancel() {
-  return QStringLiteral("Cancel");
+  return QCoreApplication::translate("palette_texts", "Cancel");
 }
 inline QString deleteView() {
-  return QStringLiteral("Delete");
+  return QCoreApplication::translate("palette_texts", "Delete");
 }
 inline QString undo() {
-  return QStringLiteral("Undo");
+  return QCoreApplication::translate("palette_texts", "Undo");
 }
 inline QString nameMissing() {
-  return QStringLiteral("Give the view a name.");
+  return QCoreApplication::translate("palette_texts", "Give the view a name.");
 }
 inline QString nameTooLong() {
-  return QStringLiteral("A view's name has at most 80 characters.");
+  return QCoreApplication::translate("palette_texts", "A view's name has at most 80 characters.");
 }
 inline QString tooManyViews() {
-  return QStringLiteral("There are 100 views already. Delete one first.");
+  return QCoreApplication::translate("palette_texts", "There are 100 views already. Delete one first.");
 }
 inline QString nameTaken() {
-  return QStringLiteral("Another view has this name.");
+  return QCoreApplication::translate("palette_texts", "Another view has this name.");
 }
 inline QString viewDeleted(const QString &name) {
-  return QStringLiteral("Deleted the view “") + name + QStringLiteral("”.");
+  return QCoreApplication::translate("palette_texts", "Deleted the view “%1”.").arg(name);
 }
 
 } // namespace norvale::palette_texts

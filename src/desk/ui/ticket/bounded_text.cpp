@@ -69,7 +69,7 @@ const QString &WholeText::of(const std::string &utf8, bool oneLine) {
     raw_ = utf8;
     oneLine_ = oneLine;
     known_ = true;
-    whole_ = oneLine ? oneLineText(utf8) : multiLineText(utf8);
+    whole_ = oneLine ? wholeOneLineText(utf8) : multiLineText(utf8);
   }
   return whole_;
 }

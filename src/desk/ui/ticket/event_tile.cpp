@@ -66,7 +66,7 @@ void EventTile::setEvent(const TicketEvent &event) {
   // screen readers.
   const BoundedText author = boundedOneLine(event.author());
   author_->setText(author.shown);
-  author_->setAccessibleName(author.cut ? oneLineText(event.author()) : QString());
+  author_->setAccessibleName(author.cut ? wholeOneLineText(event.author()) : QString());
   const QString at = dateTimeText(event.at());
   at_->setText(at);
   state_->setState(event.state());
@@ -78,7 +78,7 @@ void EventTile::setEvent(const TicketEvent &event) {
 
 QString EventTile::spokenText(const TicketEvent &event) {
   QStringList parts;
-  parts << oneLineText(event.author()) << dateTimeText(event.at());
+  parts << wholeOneLineText(event.author()) << dateTimeText(event.at());
   if (event.state() != TICKET_STATE_UNSPECIFIED)
     parts << stateLabel(event.state());
   if (event.internal())

@@ -248,9 +248,27 @@ QString TicketDetail::openedText(const Ticket &ticket) {
   return when;
 }
 
+TicketDetail::Shown TicketDetail::shownNow() const {
+  const auto &detail = store_->detail();
+  Shown now{store_->selectedId(), std::nullopt, 0, 0, store_->detailError(), store_->readOnly(), 0,
+            store_->listRevision()};
+  if (detail) {
+    now.detailId = detail->id();
+    now.detailVersion = detail->version();
+    now.events = detail->events_size();
+    now.sameFault = store_->sameFaultNetworks(*detail);
+  }
+  return now;
+}
+
 void TicketDetail::refresh() {
   if (!store_ || store_->disposed())
     return;
+  // A push of another ticket changes nothing here: in a storm, most changes of the store are such.
+  Shown now = shownNow();
+  if (now == shown_)
+    return;
+  shown_ = std::move(now);
   const auto &detail = store_->detail();
   QString id;
   if (detail)
@@ -340,7 +358,7 @@ void TicketDetail::showTicket(const Ticket &ticket) {
   auto composed = [](const Fact &f, bool shown, const QString &text) {
     f.row->setVisible(shown);
     if (shown)
-      showCut(f.value, boundedOneLine(text), [&] { return oneLineText(text); });
+      showCut(f.value, boundedOneLine(text), [&] { return wholeOneLineText(text); });
   };
   fromService(network_, true, ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname(),
               whole_.network);

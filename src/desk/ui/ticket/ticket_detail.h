@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,25 @@ private:
   // Puts the action bar back in the focus chain where it stands in the layout.
   void keepFocusOrderOfTheLayout();
 
+  // What the detail shows depends on; the detail is shown again only when it changed.
+  struct Shown {
+    std::optional<QString> selected;
+    std::optional<std::string> detailId;
+    std::int64_t detailVersion;
+    int events;
+    std::optional<QString> error;
+    bool readOnly;
+    int sameFault;
+    // grows with every reload (new group names) and change of filters
+    quint64 listRevision;
+
+    bool operator==(const Shown &) const = default;
+  };
+  Shown shownNow() const;
+
   QPointer<DeskStore> store_;
   bool userCanChange_;
+  std::optional<Shown> shown_;
 
   MorvelLabel *id_;
   MorvelButton *close_;

@@ -74,7 +74,7 @@ inline QString internalMark() {
 }
 // Under the first part of a text too long to lay out at once (a description, a note).
 inline QString showWholeText() {
-  return QStringLiteral("Show the whole text");
+  return QCoreApplication::translate("ticket_texts", "Show the whole text");
 }
 inline QString closeTicket() {
   return QCoreApplication::translate("ticket_texts", "Close ticket");

@@ -448,6 +448,133 @@
     </message>
 </context>
 <context>
+    <name>palette_texts</name>
+    <message>
+        <source>Go to…</source>
+        <translation>Gehe zu…</translation>
+    </message>
+    <message>
+        <source>Save View…</source>
+        <translation>Ansicht speichern…</translation>
+    </message>
+    <message>
+        <source>Undo Delete View</source>
+        <translation>Löschen der Ansicht widerrufen</translation>
+    </message>
+    <message>
+        <source>Route…</source>
+        <translation>Weiterleiten…</translation>
+    </message>
+    <message>
+        <source>Set State…</source>
+        <translation>Status setzen…</translation>
+    </message>
+    <message>
+        <source>Add Note…</source>
+        <translation>Notiz hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Command, ticket id, group, network or view</source>
+        <translation>Befehl, Ticket-ID, Gruppe, Netz oder Ansicht</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>Gehe zu</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Searching tickets…</source>
+        <translation>Tickets werden gesucht…</translation>
+    </message>
+    <message>
+        <source>Nothing matches.</source>
+        <translation>Nichts gefunden.</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Ticket</source>
+        <translation>Ticket</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netz</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Views</source>
+        <translation>Ansichten</translation>
+    </message>
+    <message>
+        <source>Save View</source>
+        <translation>Ansicht speichern</translation>
+    </message>
+    <message>
+        <source>Keeps the inbox&apos;s filters, search and sort under a name.</source>
+        <translation>Speichert Filter, Suche und Sortierung des Posteingangs unter einem Namen.</translation>
+    </message>
+    <message>
+        <source>Rename View</source>
+        <translation>Ansicht umbenennen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Give the view a name.</source>
+        <translation>Geben Sie der Ansicht einen Namen.</translation>
+    </message>
+    <message>
+        <source>A view&apos;s name has at most 80 characters.</source>
+        <translation>Der Name einer Ansicht hat höchstens 80 Zeichen.</translation>
+    </message>
+    <message>
+        <source>There are 100 views already. Delete one first.</source>
+        <translation>Es gibt bereits 100 Ansichten. Löschen Sie zuerst eine.</translation>
+    </message>
+    <message>
+        <source>Another view has this name.</source>
+        <translation>Eine andere Ansicht hat diesen Namen.</translation>
+    </message>
+    <message>
+        <source>Deleted the view “%1”.</source>
+        <translation>Die Ansicht „%1“ wurde gelöscht.</translation>
+    </message>
+</context>
+<context>
     <name>shared_texts</name>
     <message>
         <source>Norvale</source>
@@ -855,6 +982,10 @@
     <message>
         <source>Note kind</source>
         <translation>Art der Notiz</translation>
+    </message>
+    <message>
+        <source>Show the whole text</source>
+        <translation>Den ganzen Text anzeigen</translation>
     </message>
 </context>
 <context>
