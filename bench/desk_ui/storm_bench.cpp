@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -163,13 +164,16 @@ void storm(benchmark::State &state) {
       while (pushed < due)
         push();
     });
-    ticker.start(1);
-    while (clock.nsecsElapsed() < qint64(kStormSeconds * 1e9))
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // a wake-up per push at most, as the watch's posted events make
+    ticker.start(std::max(1, 1000 / rate));
+    // the event loop sleeps while there is nothing to do, as the app's does
+    QEventLoop loop;
+    QTimer::singleShot(int(kStormSeconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     ticker.stop();
-    test::drainEvents();
-    while (inbox->refreshPending())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // the last pushes and the frame that shows them
+    QTimer::singleShot(2 * MorvelFramePacer::kFrame.count() / 1000, &loop, &QEventLoop::quit);
+    loop.exec();
     test::drainEvents();
     const double cpu = threadCpuMillis() - cpuBefore;
     timedApp()->recording = false;
