@@ -64,6 +64,9 @@ void MorvelButton::setCompact(bool compact) {
 }
 
 void MorvelButton::setBusy(bool busy) {
+  // the owner tells on every change of its model: only a change of state moves or repaints anything
+  if (busy == busy_)
+    return;
   busy_ = busy;
   if (busy_ && MorvelTiming::current().animations)
     spin_->start();

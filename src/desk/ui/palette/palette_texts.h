@@ -66,7 +66,8 @@ inline QString saveViewTitle() {
   return QCoreApplication::translate("palette_texts", "Save View");
 }
 inline QString saveViewSubtitle() {
-  return QCoreApplication::translate("palette_texts", "Keeps the inbox's filters, search and sort under a name.");
+  return QCoreApplication::translate("palette_texts",
+                                     "Keeps the inbox's filters, search and sort under a name.");
 }
 inline QString renameViewTitle() {
   return QCoreApplication::translate("palette_texts", "Rename View");

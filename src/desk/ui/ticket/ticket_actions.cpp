@@ -75,10 +75,14 @@ TicketActions::TicketActions(DeskStore *store, QWidget *parent) : QWidget(parent
 
 void TicketActions::refresh() {
   const bool busy = !store_ || store_->busy();
-  // A disabled button is one without an action.
-  route_->setOnPressed(busy ? std::function<void()>() : [this] { startDetached(route()); });
-  state_->setOnPressed(busy ? std::function<void()>() : [this] { startDetached(state()); });
-  addNote_->setBusy(busy);
+  // Most changes of the store (a push of another ticket) leave the buttons as they are.
+  if (busy != shownBusy_) {
+    shownBusy_ = busy;
+    // A disabled button is one without an action.
+    route_->setOnPressed(busy ? std::function<void()>() : [this] { startDetached(route()); });
+    state_->setOnPressed(busy ? std::function<void()>() : [this] { startDetached(state()); });
+    addNote_->setBusy(busy);
+  }
   banner_->setVisible(message_.has_value());
   if (message_) {
     banner_->setMessage(*message_);

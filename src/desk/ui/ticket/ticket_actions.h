@@ -51,6 +51,8 @@ private:
   bool internal_ = true;
   std::optional<QString> message_;
   bool messageIsWarning_ = false;
+  // The busy state the buttons show; none before the first refresh.
+  std::optional<bool> shownBusy_;
 
   MorvelButton *route_;
   MorvelButton *state_;

@@ -250,8 +250,8 @@ QString TicketDetail::openedText(const Ticket &ticket) {
 
 TicketDetail::Shown TicketDetail::shownNow() const {
   const auto &detail = store_->detail();
-  Shown now{store_->selectedId(), std::nullopt, 0, 0, store_->detailError(), store_->readOnly(), 0,
-            store_->listRevision()};
+  Shown now{store_->selectedId(),  std::nullopt,       0, 0,
+            store_->detailError(), store_->readOnly(), 0, store_->listRevision()};
   if (detail) {
     now.detailId = detail->id();
     now.detailVersion = detail->version();
