@@ -31,6 +31,10 @@ MorvelSegmentedBase::MorvelSegmentedBase(QWidget *parent) : QWidget(parent) {
 
 void MorvelSegmentedBase::showChoices(QStringList labels, int current) {
   const bool sameLabels = labels == labels_;
+  // Owners show their choices on every change of their model: the same choices again change
+  // nothing, and leave a slide that is under way running.
+  if (sameLabels && current == current_)
+    return;
   const int previous = current_;
   labels_ = std::move(labels);
   current_ = current;

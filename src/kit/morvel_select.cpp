@@ -42,6 +42,8 @@ void MorvelSelectBase::setBoxWidth(int width) {
 }
 
 void MorvelSelectBase::showChoices(QStringList labels, int current) {
+  if (labels == labels_ && current == current_)
+    return;
   labels_ = std::move(labels);
   current_ = current;
   update();
