@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <benchmark/benchmark.h>
+
+#include "bench_measures.h"
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include <vector>
 
 using namespace norvale;
+using namespace norvale::bench;
 using namespace morvel::care::v1;
 
 namespace {
@@ -49,18 +52,6 @@ namespace {
 constexpr int kListCalls = 40;
 const QString kDeskd = QStringLiteral(NORVALE_DESKD);
 const QString kPki = QStringLiteral(NORVALE_PKI_DIR);
-
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const auto at = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-  return values[std::min(at, values.size() - 1)];
-}
 
 double residentMiB(qint64 pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -21,42 +21,20 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
+#include "bench_measures.h"
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 using namespace norvale;
+using namespace norvale::bench;
 using namespace morvel::care::v1;
 
 namespace {
 
 constexpr int kKeystrokes = 50;
-
-// CPU time of this thread in milliseconds: what a keystroke costs even while other processes share
-// the cores (wall time then also counts the waits for a core).
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The proportional set size of this process in MiB, or -1 where the kernel does not tell.
-double pssMiB() {
-  QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-  if (!file.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : file.readAll().split('\n')) {
-    if (line.startsWith("Pss:"))
-      return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  }
-  return -1;
-}
 
 struct Desk {
   std::shared_ptr<test::FakeDeskApi> api = std::make_shared<test::FakeDeskApi>();

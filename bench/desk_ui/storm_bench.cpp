@@ -26,30 +26,20 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include "bench_measures.h"
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 using namespace norvale;
+using namespace norvale::bench;
 using namespace morvel::care::v1;
 
 namespace {
 
 constexpr double kStormSeconds = 4;
-
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-  if (values.empty())
-    return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
 
 // Times every event the UI thread handles from the outside in (nested ones are part of their
 // parent's time), and counts how often the inbox's window was painted.

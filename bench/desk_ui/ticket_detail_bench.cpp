@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include "bench_measures.h"
+
 #include <algorithm>
 #include <ctime>
 #include <malloc.h>
@@ -31,34 +33,17 @@
 #include <vector>
 
 using namespace norvale;
+using namespace norvale::bench;
 using namespace morvel::care::v1;
 
 namespace {
 
 constexpr long long kMarch5 = 1'772'701'620;
 
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The allocator's free memory is handed back first: what is left is what the process holds.
-double pssMiB() {
+double trimmedPssMiB() {
   malloc_trim(0);
-  QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-  if (!file.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : file.readAll().split('\n')) {
-    if (line.startsWith("Pss:"))
-      return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  }
-  return -1;
+  return pssMiB();
 }
 
 Ticket baseTicket(const std::string &id) {
@@ -165,7 +150,7 @@ struct Runs {
     state.counters["median_ms"] = median(millis);
     state.counters["worst_ms"] = *std::max_element(millis.begin(), millis.end());
     state.counters["cpu_median_ms"] = median(cpuMillis);
-    state.counters["pss_MiB"] = pssMiB();
+    state.counters["pss_MiB"] = trimmedPssMiB();
   }
 };
 
@@ -190,19 +175,19 @@ void open_ticket(benchmark::State &state) {
   const Ticket other = baseTicket("T2");
   const Ticket ticket = alarmTicket(int(state.range(0)));
   pane.open(other);
-  const double before = pssMiB();
+  const double before = trimmedPssMiB();
   Runs runs;
   for (auto _ : state) {
     pane.open(other);
     timed(state, runs, [&] { pane.open(ticket); });
   }
   runs.report(state);
-  state.counters["pss_growth_MiB"] = pssMiB() - before;
+  state.counters["pss_growth_MiB"] = trimmedPssMiB() - before;
   state.counters["ticket_bytes_MiB"] = double(ticket.SpaceUsedLong()) / (1024.0 * 1024.0);
   // the same with the pane gone (the store still holds the ticket): what is left is the data's
   pane.detail.reset();
   test::drainEvents();
-  state.counters["growth_without_pane_MiB"] = pssMiB() - before;
+  state.counters["growth_without_pane_MiB"] = trimmedPssMiB() - before;
 }
 
 // Scrolling the timeline of a 50 000-event ticket by 100 points a step (a turn of the wheel), each

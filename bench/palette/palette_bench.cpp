@@ -30,28 +30,20 @@
 #include <QListWidget>
 #include <benchmark/benchmark.h>
 
+#include "bench_measures.h"
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 using namespace norvale;
+using namespace norvale::bench;
 using namespace morvel::care::v1;
 
 namespace {
 
 constexpr int kTickets = 100000;
-
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 void report(benchmark::State &state, const std::vector<double> &wall, const std::vector<double> &cpu) {
   state.counters["median_ms"] = median(wall);
