@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_measures.h"
+#include "loaded_desk.h"
 
 #include <algorithm>
 #include <ctime>
@@ -44,18 +45,7 @@ struct Desk {
   explicit Desk(int count) {
     const deskd::DemoDesk demo =
         deskd::makeDemoDesk(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000, count);
-    store->reload();
-    api->pending("listGroups")->reply(demo.groups);
-    test::drainEvents();
-    DeskListTicketsResponse page;
-    for (const Ticket &ticket : demo.tickets)
-      *page.add_tickets() = ticket;
-    // everything loaded: the search stays local, as with the demo desk
-    page.set_total(count);
-    api->pending("listTickets")->reply(page);
-    test::drainEvents();
-    if (int(store->tickets().size()) != count)
-      std::abort();
+    loadWholeDesk(*store, *api, demo.groups, wholePage(demo));
     inbox = std::make_unique<InboxScreen>(store.get(), true);
     inbox->resize(1280, 800);
     inbox->show();

@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_measures.h"
+#include "loaded_desk.h"
 
 #include <algorithm>
 #include <ctime>
@@ -87,16 +88,9 @@ void storm(benchmark::State &state) {
   const deskd::DemoDesk demo = deskd::makeDemoDesk(nowMicros, 1250);
   auto api = std::make_shared<test::FakeDeskApi>();
   auto store = std::make_unique<DeskStore>(api);
-  store->reload();
-  api->pending("listGroups")->reply(demo.groups);
-  test::drainEvents();
-  DeskListTicketsResponse page;
-  for (const Ticket &ticket : demo.tickets)
-    *page.add_tickets() = ticket;
+  DeskListTicketsResponse page = wholePage(demo);
   page.mutable_tickets(7)->set_subject(megabyteSubject());
-  page.set_total(int(demo.tickets.size()));
-  api->pending("listTickets")->reply(page);
-  test::drainEvents();
+  loadWholeDesk(*store, *api, demo.groups, page);
 
   auto inbox = std::make_unique<InboxScreen>(store.get(), true);
   inbox->resize(1280, 800);

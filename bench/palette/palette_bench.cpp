@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_measures.h"
+#include "loaded_desk.h"
 
 #include <algorithm>
 #include <ctime>
@@ -62,17 +63,7 @@ struct Desk {
   deskd::DemoDesk demo;
 
   Desk() : demo(deskd::makeDemoDesk(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000, kTickets)) {
-    store->reload();
-    api->pending("listGroups")->reply(demo.groups);
-    test::drainEvents();
-    DeskListTicketsResponse page;
-    for (const Ticket &ticket : demo.tickets)
-      *page.add_tickets() = ticket;
-    page.set_total(kTickets);
-    api->pending("listTickets")->reply(page);
-    test::drainEvents();
-    if (int(store->tickets().size()) != kTickets)
-      std::abort();
+    loadWholeDesk(*store, *api, demo.groups, wholePage(demo));
 
     views = std::make_unique<DeskViews>(store.get(), QString(), QString(), clock);
     const QStringList texts{QString(), QStringLiteral("fibre"), QStringLiteral("t-1"), QString(),
