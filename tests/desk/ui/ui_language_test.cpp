@@ -5,6 +5,7 @@
 
 #include "desk/state/format.h"
 #include "desk/ui/inbox/inbox_texts.h"
+#include "desk/ui/presence/presence_texts.h"
 #include "desk/ui/pseudo_translator.h"
 #include "desk/ui/shared_texts.h"
 #include "desk/ui/shell/shell_texts.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
     QCOMPARE(ticket_texts::routeTitle(QStringLiteral("T1")), QStringLiteral("Ticket T1 zuweisen"));
     QCOMPARE(ticket_texts::sameFault(1), QStringLiteral("gleiche Störung: 1 Netz"));
     QCOMPARE(ticket_texts::sameFault(3), QStringLiteral("gleiche Störung: 3 Netze"));
-    QCOMPARE(shell_texts::newTickets(12), QStringLiteral("12 neue Tickets"));
+    QCOMPARE(presence_texts::newTickets(12), QStringLiteral("12 neue Tickets"));
     QCOMPARE(inbox_texts::showingCount(1000, 1250),
              QStringLiteral("1.000 von 1.250 Tickets werden angezeigt."));
     // 14 November 2023, 22:13:20 UTC, shown in the zone of the test (UTC).

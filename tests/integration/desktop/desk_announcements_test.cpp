@@ -13,7 +13,7 @@
 #include "desk/state/workspace.h"
 #include "desk/ui/inbox/inbox_screen.h"
 #include "desk/ui/inbox/subject_cell.h"
-#include "desk/ui/shell/desktop_presence.h"
+#include "desk/ui/presence/desktop_presence.h"
 #include "desk/ui/shell/menu_bar.h"
 #include "desk/ui/start/desk_app.h"
 #include "desk/ui/start/root.h"

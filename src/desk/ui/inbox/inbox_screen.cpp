@@ -12,7 +12,7 @@
 #include "desk/state/state_filter.h"
 #include "desk/ui/inbox/inbox_texts.h"
 #include "desk/ui/inbox/subject_cell.h"
-#include "desk/ui/shell/desktop_presence.h"
+#include "desk/ui/presence/desktop_presence.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
 #include "desk/ui/ticket/ticket_detail.h"

@@ -11,7 +11,7 @@
 #include "desk/state/workspace.h"
 #include "desk/ui/palette/desk_palette.h"
 #include "desk/ui/palette/palette_texts.h"
-#include "desk/ui/shell/desktop_presence.h"
+#include "desk/ui/presence/desktop_presence.h"
 #include "desk/ui/shell/shell_texts.h"
 #include "kit/morvel_app.h"
 #include "update/app_identity.h"

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-// The words of the signed-in desk's frame: the sidebar, its footer and the menu bar.
+// The words of the signed-in desk's frame: the sidebar, its footer, the menu bar and the no-role
+// screen shown in place of the desk.
 namespace norvale::shell_texts {
 
 // The shell
@@ -84,15 +85,14 @@ inline QString markAllAsRead() {
   return QCoreApplication::translate("shell_texts", "Mark All as Read");
 }
 
-// Desktop notifications
-inline QString newTicket(const QString &id) {
-  return QCoreApplication::translate("shell_texts", "New ticket %1").arg(id);
+// The no-role screen, shown in place of the desk
+inline QString noRoleTitle() {
+  return QCoreApplication::translate("shell_texts", "No Norvale role");
 }
-inline QString routedTo(const QString &id, const QString &group) {
-  return QCoreApplication::translate("shell_texts", "%1 routed to %2").arg(id, group);
-}
-inline QString newTickets(int count) {
-  return QCoreApplication::translate("shell_texts", "%n new tickets", nullptr, count);
+inline QString noRoleText() {
+  return QCoreApplication::translate(
+      "shell_texts",
+      "Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.");
 }
 
 } // namespace norvale::shell_texts

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/ui/desk_context.h"
-#include "desk/ui/shell/desktop_presence.h"
+#include "desk/ui/presence/desktop_presence.h"
 #include "desk/ui/shell/menu_bar.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-// The words of start-up, the sign-in, unreachable and no-role screens.
+// The words of start-up, the sign-in and unreachable screens.
 namespace norvale::start_texts {
 
 // Start-up
@@ -47,16 +47,6 @@ inline QString signIn() {
 }
 inline QString enterCode() {
   return QCoreApplication::translate("start_texts", "Enter the six-digit code from your authenticator.");
-}
-
-// The no-role screen
-inline QString noRoleTitle() {
-  return QCoreApplication::translate("start_texts", "No Norvale role");
-}
-inline QString noRoleText() {
-  return QCoreApplication::translate(
-      "start_texts",
-      "Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.");
 }
 
 } // namespace norvale::start_texts

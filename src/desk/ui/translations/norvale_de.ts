@@ -575,6 +575,24 @@
     </message>
 </context>
 <context>
+    <name>presence_texts</name>
+    <message>
+        <source>New ticket %1</source>
+        <translation>Neues Ticket %1</translation>
+    </message>
+    <message>
+        <source>%1 routed to %2</source>
+        <translation>%1 an %2 zugewiesen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n new tickets</source>
+        <translation>
+            <numerusform>%n neues Ticket</numerusform>
+            <numerusform>%n neue Tickets</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>shared_texts</name>
     <message>
         <source>Norvale</source>
@@ -700,19 +718,12 @@
         <translation>Alle als gelesen markieren</translation>
     </message>
     <message>
-        <source>New ticket %1</source>
-        <translation>Neues Ticket %1</translation>
+        <source>No Norvale role</source>
+        <translation>Keine Norvale-Rolle</translation>
     </message>
     <message>
-        <source>%1 routed to %2</source>
-        <translation>%1 an %2 zugewiesen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n new tickets</source>
-        <translation>
-            <numerusform>%n neues Ticket</numerusform>
-            <numerusform>%n neue Tickets</numerusform>
-        </translation>
+        <source>Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.</source>
+        <translation>Ihr Konto hat keine Norvale-Rolle; bitten Sie einen Identitätsadministrator in Keyvane um die Rolle Disponent oder Betrachter.</translation>
     </message>
 </context>
 <context>
@@ -764,14 +775,6 @@
     <message>
         <source>Enter the six-digit code from your authenticator.</source>
         <translation>Geben Sie den sechsstelligen Code aus Ihrer Authentifizierungs-App ein.</translation>
-    </message>
-    <message>
-        <source>No Norvale role</source>
-        <translation>Keine Norvale-Rolle</translation>
-    </message>
-    <message>
-        <source>Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.</source>
-        <translation>Ihr Konto hat keine Norvale-Rolle; bitten Sie einen Identitätsadministrator in Keyvane um die Rolle Disponent oder Betrachter.</translation>
     </message>
 </context>
 <context>

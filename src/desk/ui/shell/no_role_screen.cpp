@@ -1,9 +1,9 @@
-#include "desk/ui/start/no_role_screen.h"
+#include "desk/ui/shell/no_role_screen.h"
 #include "desk/ui/shared_texts.h"
 
 #include "desk/state/detached.h"
 #include "desk/state/session_controller.h"
-#include "desk/ui/start/start_texts.h"
+#include "desk/ui/shell/shell_texts.h"
 #include "kit/morvel_button.h"
 #include "kit/morvel_centered_column.h"
 #include "kit/morvel_icon.h"
@@ -35,13 +35,13 @@ NoRoleScreen::NoRoleScreen(SessionController *session, QWidget *parent)
   morvelFollowTheme(this, colour);
 
   auto *title = new MorvelLabel(
-      start_texts::noRoleTitle(), [](const QWidget *w) { return MorvelText::title(w); }, body);
+      shell_texts::noRoleTitle(), [](const QWidget *w) { return MorvelText::title(w); }, body);
   title->setObjectName(QStringLiteral("no-role"));
   title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   column->addWidget(title);
 
   auto *text = new MorvelLabel(
-      start_texts::noRoleText(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
+      shell_texts::noRoleText(), [](const QWidget *w) { return MorvelText::secondary(w); }, body);
   text->setWrap(true);
   text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   column->addWidget(text);

@@ -1,11 +1,11 @@
-#include "desk/ui/shell/desktop_presence.h"
+#include "desk/ui/presence/desktop_presence.h"
 
 #include "desk/state/desk_store.h"
 #include "desk/state/detached.h"
 #include "desk/state/navigation.h"
 #include "desk/state/session_controller.h"
 #include "desk/state/workspace.h"
-#include "desk/ui/shell/shell_texts.h"
+#include "desk/ui/presence/presence_texts.h"
 #include "platform/app_paths.h"
 #include "platform/app_settings.h"
 #include "platform/desktop_app.h"
@@ -92,9 +92,9 @@ void DesktopPresence::onPushed(const morvel::care::v1::Ticket &ticket, const Tic
   const QString tag = QString::fromStdString(ticket.id());
   const QString id = oneLineText(ticket.id());
   const bool isNew = !before;
-  QString title = shell_texts::newTicket(id);
+  QString title = presence_texts::newTicket(id);
   if (!isNew && workspace_) {
-    title = shell_texts::routedTo(
+    title = presence_texts::routedTo(
         id, oneLineText(workspace_->store()->groupName(QString::fromStdString(ticket.group()))));
   }
   const QString network = oneLineText(ticket.tenantname().empty() ? ticket.tenantid() : ticket.tenantname());
@@ -131,7 +131,7 @@ bool DesktopPresence::isNews(const morvel::care::v1::Ticket &ticket, const Ticke
 // and none while the user is at the desk, which shows the tickets themselves.
 void DesktopPresence::showSummary(int count) {
   if (notifier_ && preferences_->notifyNewTickets() && !windowActive()) {
-    notifier_->show(kSummaryTag, {shell_texts::newTickets(count), QString(), QString()});
+    notifier_->show(kSummaryTag, {presence_texts::newTickets(count), QString(), QString()});
   }
 }
 
