@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "desk/state/keychain_session_store.h"
+#include "desk/ui/first_paint_probe.h"
 #include "desk/ui/start/startup_loader.h"
 #include "desk/ui/ui_language.h"
 #include "platform/app_settings.h"
@@ -22,6 +23,9 @@
 namespace norvale {
 
 namespace {
+
+// When the launch check starts if the window has not been drawn by then.
+constexpr std::chrono::seconds kLaunchCheckAtLatest(3);
 
 // Where the saved-session store notes whether it holds a session. Settings without any entry are
 // the first start of the app for this user, whose keychain holds no session of it: noted as none,
@@ -46,9 +50,19 @@ QWidget *createAppView(QWidget *window) {
   Q_UNUSED(languageChosen)
 
   // The updater first, before any channel exists, so every call carries the app header and hands
-  // its update hints to it. Its launch check runs in the background; nothing below waits for it.
+  // its update hints to it. Its launch check brings up Qt Network, the TLS backend and OpenSSL's TLS
+  // library, none of which the first screen shows: it starts once that screen is drawn, and runs in
+  // the background; nothing below waits for it.
   if (!Updater::installed()) {
     Updater::install();
+    afterFirstPaint(
+        window,
+        [] {
+          if (Updater *updater = Updater::installed()) {
+            updater->startLaunchCheck();
+          }
+        },
+        kLaunchCheckAtLatest);
   }
 
   // Loads the CA, makes the identity client, the saved-session store and the session controller,

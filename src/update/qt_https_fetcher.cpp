@@ -160,6 +160,16 @@ struct DeleteLater {
 QtHttpsFetcher::QtHttpsFetcher(HttpsTrust trust, QByteArray userAgent)
     : trust_(std::move(trust)), userAgent_(std::move(userAgent)) {}
 
+QtHttpsFetcher::QtHttpsFetcher(std::function<HttpsTrust()> makeTrust, QByteArray userAgent)
+    : makeTrust_(std::move(makeTrust)), userAgent_(std::move(userAgent)) {}
+
+const HttpsTrust &QtHttpsFetcher::trust() {
+  if (!trust_) {
+    trust_ = makeTrust_ ? makeTrust_() : HttpsTrust{};
+  }
+  return *trust_;
+}
+
 QCoro::Task<> QtHttpsFetcher::get(QUrl url, HttpLimits limits, ChunkSink onChunk) {
   if (url.scheme() != QStringLiteral("https")) {
     throw HttpFailure(HttpFailure::Kind::other, QStringLiteral("not an https address"));
@@ -176,9 +186,10 @@ QCoro::Task<> QtHttpsFetcher::get(QUrl url, HttpLimits limits, ChunkSink onChunk
   if (!userAgent_.isEmpty()) {
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
   }
+  const HttpsTrust &trust = this->trust();
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  if (!trust_.extraAnchors.isEmpty()) {
-    tls.addCaCertificates(trust_.extraAnchors);
+  if (!trust.extraAnchors.isEmpty()) {
+    tls.addCaCertificates(trust.extraAnchors);
   }
   request.setSslConfiguration(tls);
 
@@ -191,8 +202,8 @@ QCoro::Task<> QtHttpsFetcher::get(QUrl url, HttpLimits limits, ChunkSink onChunk
   transfer->timer = new QTimer(reply);
   transfer->timer->setSingleShot(true);
 
-  const bool pinnedName = !trust_.tlsName.isEmpty() && url.host() == trust_.host;
-  const QString tlsName = trust_.tlsName;
+  const bool pinnedName = !trust.tlsName.isEmpty() && url.host() == trust.host;
+  const QString tlsName = trust.tlsName;
   QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                    [reply, pinnedName, tlsName](const QList<QSslError> &errors) {
                      // Only a name mismatch against an address we reach by IP may be forgiven, and only when

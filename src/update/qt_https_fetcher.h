@@ -6,6 +6,9 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace norvale {
 
 // Whom the update store's certificate must chain to and what it must be called.
@@ -26,6 +29,9 @@ class QtHttpsFetcher : public HttpsFetcher {
 public:
   // userAgent: how the app names itself to the store (empty: Qt's default).
   explicit QtHttpsFetcher(HttpsTrust trust = {}, QByteArray userAgent = {});
+  // The trust is made at the first GET: certificates load the TLS backend (the TLS plugin and
+  // OpenSSL's TLS library), which an app that has not yet fetched anything does not need.
+  explicit QtHttpsFetcher(std::function<HttpsTrust()> makeTrust, QByteArray userAgent = {});
 
   QCoro::Task<> get(QUrl url, HttpLimits limits, ChunkSink onChunk) override;
 
@@ -33,7 +39,10 @@ public:
   static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 private:
-  HttpsTrust trust_;
+  const HttpsTrust &trust();
+
+  std::function<HttpsTrust()> makeTrust_;
+  std::optional<HttpsTrust> trust_;
   QByteArray userAgent_;
 };
 

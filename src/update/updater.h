@@ -71,14 +71,17 @@ public:
 
   Updater(Settings settings, Services services);
 
-  // Creates the updater of this build, makes it the installed one for the screens and the
-  // channels, and starts the launch check without waiting for it. Call once, first thing.
+  // Creates the updater of this build and makes it the installed one for the screens and the
+  // channels, after settling a swap that was cut short. Call once, first thing; then start the
+  // launch check with startLaunchCheck() once the first screen is drawn.
   static Updater &install();
   // The updater the screens and menu read; null before install().
   static Updater *installed();
   // Makes `updater` the installed one for both references (null: none). install() and tests.
   static void setInstalled(std::shared_ptr<Updater> updater);
 
+  // Starts checkAtLaunch() without waiting for it.
+  void startLaunchCheck();
   // Both never fail: every failure ends up in error (or nowhere, for a background check).
   QCoro::Task<> checkAtLaunch();
   QCoro::Task<> checkNow();
@@ -124,7 +127,6 @@ private:
   void recompute();
   void set(Change change);
   void failCheck(const QString &message, bool interactive);
-  void startLaunchCheck();
   std::optional<QString> judgeLocation() const;
 
   Settings settings_;

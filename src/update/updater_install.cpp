@@ -42,7 +42,7 @@ Updater &Updater::install() {
   const AppIdentity &identity = AppIdentity::current();
   const QString updateDirectory = updateDirFor(identity.bundleId);
   const qint64 processId = QCoreApplication::applicationPid();
-  auto fetcher = std::make_shared<QtHttpsFetcher>(updateStoreTrust(), identity.headerValue().toUtf8());
+  auto fetcher = std::make_shared<QtHttpsFetcher>(&updateStoreTrust, identity.headerValue().toUtf8());
   std::shared_ptr<InstallerTools> tools =
       InstallerTools::forThisSystem(BundleSignature::asTool(BundleSignature::builtInKeys()));
 
@@ -67,7 +67,6 @@ Updater &Updater::install() {
     const bool completed = lastSwap.outcome == SwapReport::Outcome::completed;
     updater->reportLastSwap(completed ? std::nullopt : message, completed ? message : std::nullopt);
   }
-  updater->startLaunchCheck();
   return *updater;
 }
 

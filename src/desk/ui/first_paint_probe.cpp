@@ -6,44 +6,63 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace norvale {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcMilestones, "norvale.desk.ui.first_paint", QtWarningMsg)
 
-// Waits for the widget's first paint and reports once the painting is over.
+// Waits for the widget's first paint and calls once the painting is over: the paint event comes
+// before the frame is flushed to the window, the next turn of the event loop after it.
 class FirstPaint : public QObject {
 public:
-  FirstPaint(QWidget *widget, const char *milestone) : QObject(widget), milestone_(milestone) {
+  FirstPaint(QWidget *widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
     widget->installEventFilter(this);
+  }
+
+  void callAtLatestAfter(std::chrono::milliseconds atLatest) {
+    QTimer::singleShot(atLatest, this, &FirstPaint::call);
   }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint && !reported_) {
-      reported_ = true;
+    if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
-      QTimer::singleShot(0, this, [this, widget = static_cast<QWidget *>(watched)] {
-        const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-        qCInfo(lcMilestones).noquote() << milestone_ << QDateTime::currentMSecsSinceEpoch() << place.x()
-                                       << place.y() << place.width() << place.height();
-        deleteLater();
-      });
+      QTimer::singleShot(0, this, &FirstPaint::call);
     }
     return false;
   }
 
 private:
-  const char *milestone_;
-  bool reported_ = false;
+  void call() {
+    if (!then_) {
+      return;
+    }
+    parent()->removeEventFilter(this);
+    std::exchange(then_, nullptr)();
+    deleteLater();
+  }
+
+  std::function<void()> then_;
 };
 
 } // namespace
 
 void reportFirstPaint(QWidget *widget, const char *milestone) {
   if (widget && lcMilestones().isInfoEnabled()) {
-    new FirstPaint(widget, milestone);
+    new FirstPaint(widget, [widget, milestone] {
+      const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+      qCInfo(lcMilestones).noquote() << milestone << QDateTime::currentMSecsSinceEpoch() << place.x()
+                                     << place.y() << place.width() << place.height();
+    });
+  }
+}
+
+void afterFirstPaint(QWidget *widget, std::function<void()> then, std::chrono::milliseconds atLatest) {
+  if (widget) {
+    (new FirstPaint(widget, std::move(then)))->callAtLatestAfter(atLatest);
   }
 }
 
