@@ -19,8 +19,6 @@ UpdateHost::UpdateHost(QWidget *page, QWidget *parent) : QWidget(parent), page_(
   if (!updater_) {
     return;
   }
-  card_ = new UpdateCard(*updater_, this);
-  blocking_ = new UpdateBlockingScreen(*updater_, this);
   connect(updater_, &Updater::changed, this, &UpdateHost::refresh);
   refresh();
 }
@@ -31,25 +29,32 @@ void UpdateHost::refresh() {
   }
   const Updater &updater = *updater_;
   const bool mandatory = updater.decision().need == UpdateNeed::mandatory;
-  const bool wasBlocked = blocking_->isVisibleTo(this);
   if (page_) {
     page_->setEnabled(!mandatory);
   }
   if (mandatory) {
+    const bool wasBlocked = blocking_ && blocking_->isVisibleTo(this);
+    if (!blocking_) {
+      blocking_ = new UpdateBlockingScreen(*updater_, this);
+    }
     blocking_->refresh();
     blocking_->show();
     blocking_->raise();
     if (!wasBlocked || !blocking_->focusWidget()) {
       blocking_->focusFirstButton();
     }
-  } else {
+  } else if (blocking_) {
     blocking_->hide();
   }
   if (UpdateCard::wanted(updater)) {
+    if (!card_) {
+      card_ = new UpdateCard(*updater_, this);
+      Q_EMIT cardMade(card_);
+    }
     card_->refresh();
     card_->show();
     card_->raise();
-  } else {
+  } else if (card_) {
     card_->hide();
   }
   placeLayers();
@@ -57,13 +62,16 @@ void UpdateHost::refresh() {
 
 void UpdateHost::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  if (card_) {
-    placeLayers();
-  }
+  placeLayers();
 }
 
 void UpdateHost::placeLayers() {
-  blocking_->setGeometry(rect());
+  if (blocking_) {
+    blocking_->setGeometry(rect());
+  }
+  if (!card_) {
+    return;
+  }
   const int cardHeight = card_->heightForWidth(UpdateCard::kWidth);
   const QSize cardSize(UpdateCard::kWidth, cardHeight > 0 ? cardHeight : card_->sizeHint().height());
   card_->setGeometry(width() - cardSize.width() - kCardMargin, height() - cardSize.height() - kCardMargin,

@@ -54,7 +54,8 @@ private Q_SLOTS:
   void runsAtTheDeadlineWhenTheWindowIsNeverDrawn() {
     QMainWindow window;
     int calls = 0;
-    afterFirstPaint(&window, [&] { ++calls; }, 20ms);
+    afterFirstPaint(
+        &window, [&] { ++calls; }, 20ms);
     QTRY_COMPARE(calls, 1);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -65,7 +66,8 @@ private Q_SLOTS:
   void neverRunsOnceTheWindowIsGone() {
     auto *window = new QMainWindow;
     int calls = 0;
-    afterFirstPaint(window, [&] { ++calls; }, 20ms);
+    afterFirstPaint(
+        window, [&] { ++calls; }, 20ms);
     window->show();
     delete window;
     QTest::qWait(60);

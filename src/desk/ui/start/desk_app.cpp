@@ -27,9 +27,9 @@ QWidget *wrapPage(QWidget *page, DeskContext context) {
   auto *host = new UpdateHost(page);
   // The card's "Update now" is first drawn when an update is offered; the app's own update test
   // clicks it where this says it is.
-  if (const auto *card = host->findChild<UpdateCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+  QObject::connect(host, &UpdateHost::cardMade, host, [](UpdateCard *card) {
     reportFirstPaint(card->findChild<QWidget *>(QStringLiteral("update-now")), "update-now-drawn");
-  }
+  });
   return new DeskMenuBar(host, context);
 }
 
