@@ -236,6 +236,10 @@
         <source>Age / updated</source>
         <translation>Alter / aktualisiert</translation>
     </message>
+    <message>
+        <source>Tickets that match: %1. Loaded: %2 of %3.</source>
+        <translation>Passende Tickets: %1. Geladen: %2 von %3.</translation>
+    </message>
 </context>
 <context>
     <name>manifest_texts</name>
@@ -713,6 +717,10 @@
             <numerusform>%n neues Ticket</numerusform>
             <numerusform>%n neue Tickets</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
     </message>
 </context>
 <context>
