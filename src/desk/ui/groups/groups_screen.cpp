@@ -84,8 +84,6 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   outer->addWidget(scroll);
 
   auto *page = new QWidget();
-  page_ = page;
-  page_->installEventFilter(this);
   auto *column = new QVBoxLayout(page);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(0);
@@ -133,6 +131,8 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   column->addStretch(1);
 
   scroll->setWidget(page);
+  view_ = scroll;
+  view_->viewport()->installEventFilter(this);
   morvelPrepareScrollArea(scroll);
 
   connect(store, &DeskStore::changed, this, [this] { pacer_.request(); });
@@ -188,6 +188,7 @@ GroupsScreen::Row &GroupsScreen::rowAt(int index) {
       connect(cell, &QAbstractButton::clicked, this, [this, rowIndex, filter] { open(rowIndex, filter); });
       cells->addWidget(cell, 1);
       cell->setVisible(countShown_.value(int(row.counts.size()), true));
+      cell->setMinimumWidth(minimumCountWidth(int(row.counts.size())));
       row.counts << cell;
     }
     line->addLayout(cells);
@@ -246,9 +247,10 @@ int GroupsScreen::minimumCountWidth(int column) const {
 }
 
 void GroupsScreen::fitColumns() {
-  if (!page_)
+  if (!view_)
     return; // the screen takes its font before its page exists
-  const int room = page_->width() - 2 * kPadding - kNameWidth;
+  // the room the scrolling place gives, not the page's, which the minimums below may widen
+  const int room = view_->viewport()->width() - 2 * kPadding - kNameWidth;
   QList<bool> shown(headers_.size(), true);
   int needed = 0;
   for (int c = 0; c < headers_.size(); ++c)
@@ -259,19 +261,22 @@ void GroupsScreen::fitColumns() {
     shown[c] = false;
     needed -= minimumCountWidth(c);
   }
-  if (shown == countShown_)
-    return;
   countShown_ = shown;
+  // A header and the counts under it share one minimum, so that the rows' equal shares stay lined
+  // up under the header's.
   for (int c = 0; c < headers_.size(); ++c) {
+    const int minimum = minimumCountWidth(c);
+    headers_[c]->setMinimumWidth(minimum);
     headers_[c]->setVisible(shown[c]);
-    for (Row &row : rows_)
+    for (Row &row : rows_) {
+      row.counts[c]->setMinimumWidth(minimum);
       row.counts[c]->setVisible(shown[c]);
+    }
   }
 }
 
 bool GroupsScreen::eventFilter(QObject *watched, QEvent *event) {
-  // the page is as wide as the scrolling place leaves it
-  if (watched == page_ && event->type() == QEvent::Resize)
+  if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize)
     fitColumns();
   return QWidget::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace norvale {
@@ -64,7 +65,7 @@ private:
   QPointer<DeskStore> store_;
   std::function<void()> openInbox_;
   QVBoxLayout *rowsColumn_;
-  QWidget *page_ = nullptr;
+  QScrollArea *view_ = nullptr;
   QList<MorvelLabel *> headers_;
   QList<bool> countShown_;
   QList<Row> rows_;
