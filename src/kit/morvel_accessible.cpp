@@ -246,6 +246,9 @@ public:
     QStringList described;
     const auto specs = table_->columnSpecs();
     for (int c = 0; c < specs.size(); ++c) {
+      // a column hidden for room is still read; one the person hid is not
+      if (table_->columnChoice(c) == false)
+        continue;
       const QString value = table_->cellText(index(), c);
       if (value.isEmpty())
         continue;

@@ -82,7 +82,10 @@ QString MorvelLabel::shownText() const {
   if (wrap_)
     return text_;
   const QFontMetricsF fm(textStyle().font);
-  return fm.elidedText(text_, Qt::ElideRight, width());
+  const QString shown = fm.elidedText(text_, Qt::ElideRight, width());
+  // A place too narrow for even "…" still shows that something is cut (and its tool tip tells
+  // what): an empty place would say there is nothing.
+  return shown.isEmpty() && !text_.isEmpty() ? QString(QChar(0x2026)) : shown;
 }
 
 QSize MorvelLabel::sizeHint() const {
@@ -127,7 +130,7 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
   // on the right.
   const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), alignment_);
   if (!wrap_) {
-    const QString shown = fm.elidedText(text_, Qt::ElideRight, width());
+    const QString shown = shownText();
     qreal y = (height() - lh) / 2;
     if (alignment_ & Qt::AlignTop)
       y = 0;

@@ -102,7 +102,11 @@ void MorvelSegmentedBase::mouseReleaseEvent(QMouseEvent *e) {
 void MorvelSegmentedBase::keyPressEvent(QKeyEvent *e) {
   const int n = int(labels_.size());
   int target = -1;
-  switch (e->key()) {
+  int key = e->key();
+  // The arrows go the way the segments stand: under right to left the first one is on the right.
+  if (isRightToLeft() && (key == Qt::Key_Left || key == Qt::Key_Right))
+    key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+  switch (key) {
   case Qt::Key_Left:
     target = current_ < 0 ? n - 1 : std::max(current_ - 1, 0);
     break;

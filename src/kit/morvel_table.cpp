@@ -3,6 +3,7 @@
 #include "kit/morvel_accessible.h"
 #include "kit/morvel_app.h"
 #include "kit/morvel_cut_text.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_editor_style.h"
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -57,9 +59,18 @@ protected:
       dragStartWidth_ = table_->columnBoxes(table_->contentWidth())[dragged_].second;
     }
   }
+  void contextMenuEvent(QContextMenuEvent *e) override {
+    if (!table_->columnsChoosable()) {
+      e->ignore();
+      return;
+    }
+    table_->showColumnMenu(e->globalPos());
+  }
   void mouseMoveEvent(QMouseEvent *e) override {
     if (dragged_ >= 0) {
-      table_->dragColumnEdge(dragged_, dragStartWidth_, e->globalPosition().x() - dragStartX_);
+      // the edge that follows the pointer is the column's end: its left side under right to left
+      const qreal moved = e->globalPosition().x() - dragStartX_;
+      table_->dragColumnEdge(dragged_, dragStartWidth_, isRightToLeft() ? -moved : moved);
       return;
     }
     if (!(e->buttons() & Qt::LeftButton) && edgeAt(e->position().x()) >= 0)
@@ -92,12 +103,14 @@ protected:
     const bool sorted = table_->sortColumn() == spec.key;
     const qreal avail = width() - 2 * kCellPad - (sorted ? 4 + kSortChevron : 0);
     const QString text = fm.elidedText(spec.label, Qt::ElideRight, std::max<qreal>(0, avail));
+    const qreal textWidth = fm.horizontalAdvance(text);
     p.setFont(s.font);
     p.setPen(s.color);
-    p.drawText(QPointF(kCellPad, (height() - fm.height()) / 2 + fm.ascent()), text);
+    p.drawText(QPointF(morvelVisualX(this, kCellPad, textWidth), (height() - fm.height()) / 2 + fm.ascent()),
+               text);
     if (sorted) {
-      const qreal x = kCellPad + fm.horizontalAdvance(text) + 4;
-      paintMorvelGlyph(p, QRectF(x, 0, kSortChevron, height()),
+      const qreal x = kCellPad + textWidth + 4;
+      paintMorvelGlyph(p, morvelVisualRect(this, QRectF(x, 0, kSortChevron, height())),
                        table_->ascending() ? MorvelIcons::chevronUp : MorvelIcons::chevronDown, kSortChevron,
                        pal.textSecondary);
     }
@@ -107,12 +120,22 @@ private:
   // The column whose right edge is under `x` (in this cell) and may be dragged, else -1. An edge is
   // grabbed from either side: the right end of this cell or the left end of the next one.
   int edgeAt(qreal x) const {
+    if (isRightToLeft())
+      x = width() - x;
     int column = -1;
     if (x >= width() - kEdgeGrip)
       column = column_;
     else if (x < kEdgeGrip)
-      column = column_ - 1;
+      column = previousShown();
     return column >= 0 && table_->canResizeColumn(column) ? column : -1;
+  }
+
+  // The shown column before this one, -1 when none: its end is this cell's start.
+  int previousShown() const {
+    for (int c = column_ - 1; c >= 0; --c)
+      if (table_->isColumnShown(c))
+        return c;
+    return -1;
   }
 
   MorvelTableBase *table_;
@@ -137,10 +160,14 @@ public:
     relayout(width());
   }
   void relayout(qreal contentWidth) {
-    const auto boxes = table_->columnBoxes(contentWidth);
-    for (int i = 0; i < cells_.size() && i < boxes.size(); ++i)
-      cells_[i]->setGeometry(int(std::lround(boxes[i].first)), 0, int(std::lround(boxes[i].second)),
-                             kHeaderHeight);
+    const auto plan = table_->columnPlan(contentWidth);
+    const int left = table_->rowsLeft();
+    for (int i = 0; i < cells_.size() && i < plan.boxes.size(); ++i) {
+      const auto [x, w] = plan.boxes[i];
+      const qreal visualX = isRightToLeft() ? contentWidth - x - w : x;
+      cells_[i]->setGeometry(left + int(std::lround(visualX)), 0, int(std::lround(w)), kHeaderHeight);
+      cells_[i]->setVisible(plan.shown[i]);
+    }
   }
   void repaintCells() {
     for (QWidget *c : cells_)
@@ -225,6 +252,7 @@ MorvelTableBase::~MorvelTableBase() = default;
 
 void MorvelTableBase::setColumnSpecs(QList<ColumnSpec> specs) {
   specs_ = std::move(specs);
+  minWidths_.clear();
   header_->rebuild();
   for (MorvelTableRow *row : live_)
     row->deleteLater();
@@ -355,8 +383,13 @@ bool MorvelTableBase::canResizeColumn(int column) const {
     return false;
   // An edge with no filling column after it could not move: the columns after it keep their widths
   // and end at the table's edge. This also leaves the last filling column filling.
-  return std::any_of(specs_.cbegin() + column + 1, specs_.cend(),
-                     [](const ColumnSpec &c) { return !c.width && c.flex > 0; });
+  if (!isColumnShown(column))
+    return false;
+  for (int c = column + 1; c < specs_.size(); ++c) {
+    if (!specs_[c].width && specs_[c].flex > 0 && isColumnShown(c))
+      return true;
+  }
+  return false;
 }
 
 void MorvelTableBase::dragColumnEdge(int column, qreal startWidth, qreal moved) {
@@ -367,7 +400,7 @@ void MorvelTableBase::dragColumnEdge(int column, qreal startWidth, qreal moved) 
   int flexOthers = 0;
   qreal fixedOthers = 0;
   for (int c = 0; c < specs_.size(); ++c) {
-    if (c == column)
+    if (c == column || !isColumnShown(c))
       continue;
     const ColumnSpec &spec = specs_[c];
     if (spec.width) {
@@ -379,22 +412,20 @@ void MorvelTableBase::dragColumnEdge(int column, qreal startWidth, qreal moved) 
     }
   }
   const qreal behind = flexOthers > 0 ? qreal(flexBefore) / flexOthers : 0;
-  const qreal widest = std::max(kMinColumnWidth, contentWidth() - fixedOthers);
+  const qreal widest =
+      std::max(std::max(kMinColumnWidth, minimumColumnWidth(column)), contentWidth() - fixedOthers);
   resizeColumn(column, std::min(widest, startWidth + moved / (1 - behind)));
 }
 
 void MorvelTableBase::resizeColumn(int column, qreal width) {
   if (!canResizeColumn(column))
     return;
-  const qreal w = std::max(kMinColumnWidth, width);
+  const qreal w = std::max({kMinColumnWidth, minimumColumnWidth(column), width});
   if (specs_[column].width == w)
     return;
   specs_[column].width = w;
   resizedColumns_.insert(specs_[column].key);
-  const qreal total = contentWidth();
-  header_->relayout(total);
-  for (MorvelTableRow *row : std::as_const(live_))
-    layoutCells(row);
+  relayoutColumns();
 }
 
 QHash<QString, qreal> MorvelTableBase::columnWidths() const {
@@ -420,28 +451,235 @@ void MorvelTableBase::announceColumnWidths() {
 }
 
 qreal MorvelTableBase::contentWidth() const {
+  // without rows the list is hidden, and its viewport keeps whatever size it last had
   const int w = body_->viewport()->width();
-  return w > 0 ? w : width();
+  return body_->isVisibleTo(this) && w > 0 ? w : width();
 }
 
 QList<QPair<qreal, qreal>> MorvelTableBase::columnBoxes(qreal totalWidth) const {
-  qreal fixed = 0;
-  int flex = 0;
-  for (const ColumnSpec &c : specs_) {
-    if (c.width)
-      fixed += *c.width;
-    else
-      flex += std::max(0, c.flex);
+  return columnPlan(totalWidth).boxes;
+}
+
+qreal MorvelTableBase::minimumColumnWidth(int column) const {
+  if (column < 0 || column >= specs_.size())
+    return 0;
+  if (minWidths_.size() != specs_.size()) {
+    const QFontMetricsF header(morvelResized(MorvelText::body(this), 11, 600).font);
+    minWidths_.clear();
+    for (const ColumnSpec &c : specs_) {
+      const qreal words = header.horizontalAdvance(c.label) + (c.sortable ? 4 + kSortChevron : 0);
+      const qreal content = c.contentWidth ? c.contentWidth(this) : 0;
+      minWidths_.append(std::ceil(std::max(words, content)) + 2 * kCellPad);
+    }
   }
-  const qreal free = std::max<qreal>(0, totalWidth - fixed);
-  QList<QPair<qreal, qreal>> out;
+  return minWidths_[column];
+}
+
+MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const {
+  const int n = int(specs_.size());
+  ColumnPlan plan;
+  QList<qreal> mins;
+  qreal needed = 0;
+  for (int c = 0; c < n; ++c) {
+    mins.append(minimumColumnWidth(c));
+    plan.shown.append(chosen_.value(specs_[c].key, true));
+    if (plan.shown[c])
+      needed += mins[c];
+  }
+  // Columns that may give way, first to go first; the person's own choice stays.
+  QList<int> yielding;
+  for (int c = 0; c < n; ++c) {
+    if (plan.shown[c] && specs_[c].giveWay > 0 && !chosen_.contains(specs_[c].key))
+      yielding.append(c);
+  }
+  std::stable_sort(yielding.begin(), yielding.end(),
+                   [this](int a, int b) { return specs_[a].giveWay < specs_[b].giveWay; });
+  for (int c : std::as_const(yielding)) {
+    if (needed <= totalWidth)
+      break;
+    plan.shown[c] = false;
+    needed -= mins[c];
+  }
+
+  // A fixed column is as wide as given, but never narrower than it reads.
+  QList<qreal> widths(n, 0);
+  qreal fixedPreferred = 0;
+  qreal fixedMin = 0;
+  qreal flexMin = 0;
+  QList<int> filling;
+  for (int c = 0; c < n; ++c) {
+    if (!plan.shown[c])
+      continue;
+    if (specs_[c].width) {
+      fixedPreferred += std::max(*specs_[c].width, mins[c]);
+      fixedMin += mins[c];
+    } else {
+      filling.append(c);
+      flexMin += mins[c];
+    }
+  }
+  const auto share = [&](QList<int> columns, qreal free, bool atLeastMinimum) {
+    // Shares by flex; with atLeastMinimum a column whose share is below its minimum gets the minimum
+    // and the others share what is left, until every share holds.
+    for (bool settled = false; !settled && !columns.isEmpty();) {
+      settled = true;
+      int flex = 0;
+      for (int c : std::as_const(columns))
+        flex += std::max(0, specs_[c].flex);
+      for (int c : std::as_const(columns)) {
+        const qreal w = flex > 0 ? free * std::max(0, specs_[c].flex) / flex : 0;
+        if (atLeastMinimum && w < mins[c]) {
+          widths[c] = mins[c];
+          free -= mins[c];
+          columns.removeOne(c);
+          settled = false;
+          break;
+        }
+        widths[c] = w;
+      }
+    }
+  };
+  if (totalWidth >= fixedPreferred + flexMin) {
+    for (int c = 0; c < n; ++c)
+      if (plan.shown[c] && specs_[c].width)
+        widths[c] = std::max(*specs_[c].width, mins[c]);
+    share(filling, totalWidth - fixedPreferred, true);
+  } else if (totalWidth >= fixedMin + flexMin) {
+    // The filling columns at their minimum; the fixed ones give up what they have beyond theirs.
+    const qreal spare = totalWidth - fixedMin - flexMin;
+    const qreal slack = fixedPreferred - fixedMin;
+    for (int c = 0; c < n; ++c) {
+      if (!plan.shown[c])
+        continue;
+      if (specs_[c].width) {
+        const qreal beyond = std::max(*specs_[c].width, mins[c]) - mins[c];
+        widths[c] = mins[c] + (slack > 0 ? spare * beyond / slack : 0);
+      } else {
+        widths[c] = mins[c];
+      }
+    }
+  } else {
+    // Even the columns that stay do not fit: the filling ones share what the fixed ones leave.
+    for (int c = 0; c < n; ++c)
+      if (plan.shown[c] && specs_[c].width)
+        widths[c] = mins[c];
+    share(filling, std::max<qreal>(0, totalWidth - fixedMin), false);
+  }
   qreal x = 0;
-  for (const ColumnSpec &c : specs_) {
-    const qreal w = c.width ? *c.width : (flex > 0 ? free * std::max(0, c.flex) / flex : 0);
-    out.append({x, w});
-    x += w;
+  for (int c = 0; c < n; ++c) {
+    plan.boxes.append({x, widths[c]});
+    x += widths[c];
   }
-  return out;
+  return plan;
+}
+
+bool MorvelTableBase::isColumnShown(int column) const {
+  if (column < 0 || column >= specs_.size())
+    return false;
+  // A table not on screen has no width that columns give way to: only the person's choice counts.
+  if (!isVisible())
+    return chosen_.value(specs_[column].key, true);
+  return columnPlan(contentWidth()).shown[column];
+}
+
+std::optional<bool> MorvelTableBase::columnChoice(int column) const {
+  if (column < 0 || column >= specs_.size() || !chosen_.contains(specs_[column].key))
+    return std::nullopt;
+  return chosen_.value(specs_[column].key);
+}
+
+void MorvelTableBase::setColumnShown(int column, bool shown) {
+  if (column < 0 || column >= specs_.size())
+    return;
+  if (!shown) {
+    int others = 0;
+    for (int c = 0; c < specs_.size(); ++c)
+      others += c != column && isColumnShown(c) ? 1 : 0;
+    if (others == 0)
+      return; // a table without columns shows nothing at all
+  }
+  const QString &key = specs_[column].key;
+  if (chosen_.contains(key) && chosen_.value(key) == shown && isColumnShown(column) == shown)
+    return;
+  chosen_.insert(key, shown);
+  relayoutColumns();
+  if (onColumnsChosen_)
+    onColumnsChosen_(chosen_);
+}
+
+QHash<QString, bool> MorvelTableBase::columnChoices() const {
+  return chosen_;
+}
+
+void MorvelTableBase::setColumnChoices(const QHash<QString, bool> &choices) {
+  QHash<QString, bool> known;
+  for (const ColumnSpec &c : std::as_const(specs_)) {
+    const auto it = choices.constFind(c.key);
+    if (it != choices.cend())
+      known.insert(c.key, *it);
+  }
+  // Choices that would hide every column are no choice at all.
+  if (!known.isEmpty() && std::none_of(specs_.cbegin(), specs_.cend(),
+                                       [&known](const ColumnSpec &c) { return known.value(c.key, true); }))
+    known.clear();
+  if (known == chosen_)
+    return;
+  chosen_ = std::move(known);
+  relayoutColumns();
+}
+
+QList<MorvelMenuItem> MorvelTableBase::columnMenuItems() {
+  QList<MorvelMenuItem> items;
+  QPointer<MorvelTableBase> self(this);
+  for (int c = 0; c < specs_.size(); ++c) {
+    const bool shown = isColumnShown(c);
+    items.append({specs_[c].label,
+                  [self, c, shown] {
+                    if (self)
+                      self->setColumnShown(c, !shown);
+                  },
+                  shown ? std::optional<MorvelGlyph>(MorvelIcons::check) : std::nullopt});
+  }
+  return items;
+}
+
+void MorvelTableBase::showColumnMenu(QPoint globalPos) {
+  if (!columnsChoosable_ || specs_.isEmpty())
+    return;
+  QWidget *host = morvelLayerHost(this);
+  // Not awaited: the items' own actions carry the choice.
+  (void)showMorvelMenu(this, columnMenuItems(), host ? QPointF(host->mapFromGlobal(globalPos)) : QPointF(),
+                       0);
+}
+
+int MorvelTableBase::rowsLeft() const {
+  return body_->isVisible() ? body_->viewport()->mapTo(this, QPoint()).x() : 0;
+}
+
+void MorvelTableBase::relayoutColumns() {
+  const qreal total = contentWidth();
+  header_->relayout(total);
+  for (MorvelTableRow *row : std::as_const(live_))
+    layoutCells(row);
+  const QList<bool> shown = columnPlan(total).shown;
+  if (shown != lastShown_) {
+    const bool first = lastShown_.isEmpty();
+    lastShown_ = shown;
+    if (!first)
+      Q_EMIT columnsShownChanged();
+  }
+}
+
+void MorvelTableBase::changeEvent(QEvent *e) {
+  QWidget::changeEvent(e);
+  // The minimums are measured in the font and the words of now.
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::ApplicationFontChange ||
+      e->type() == QEvent::LanguageChange) {
+    minWidths_.clear();
+    relayoutColumns();
+  } else if (e->type() == QEvent::LayoutDirectionChange) {
+    relayoutColumns();
+  }
 }
 
 void MorvelTableBase::recomputeOrder() {
@@ -531,7 +769,7 @@ void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKey
     row->show();
   }
   header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
-  header_->relayout(contentWidth());
+  relayoutColumns();
 }
 
 void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
@@ -559,10 +797,15 @@ void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
 }
 
 void MorvelTableBase::layoutCells(MorvelTableRow *row) {
-  const auto boxes = columnBoxes(row->width());
+  const ColumnPlan plan = columnPlan(row->width());
+  const auto &boxes = plan.boxes;
   for (int c = 0; c < row->cells_.size() && c < boxes.size(); ++c) {
     QWidget *cell = row->cells_[c];
     if (!cell)
+      continue;
+    if (cell->isVisibleTo(row) != plan.shown[c])
+      cell->setVisible(plan.shown[c]);
+    if (!plan.shown[c])
       continue;
     const qreal boxW = std::max<qreal>(0, boxes[c].second - 2 * kCellPad);
     const QSize hint = cell->sizeHint();
@@ -570,8 +813,10 @@ void MorvelTableBase::layoutCells(MorvelTableRow *row) {
     const qreal w =
         (hp == QSizePolicy::Fixed || hp == QSizePolicy::Maximum) ? std::min<qreal>(boxW, hint.width()) : boxW;
     const int ch = std::min(rowHeight_, std::max(1, hint.height()));
-    cell->setGeometry(int(std::lround(boxes[c].first + kCellPad)), (rowHeight_ - ch) / 2, int(std::lround(w)),
-                      ch);
+    // the cell stands at its box's start: the right under a right-to-left language
+    const qreal x = boxes[c].first + kCellPad;
+    const qreal visualX = row->isRightToLeft() ? row->width() - x - w : x;
+    cell->setGeometry(int(std::lround(visualX)), (rowHeight_ - ch) / 2, int(std::lround(w)), ch);
   }
 }
 
@@ -615,7 +860,7 @@ void MorvelTableBase::resizeEvent(QResizeEvent *) {
   const QRect below(0, kHeaderHeight + 1, width(), std::max(0, height() - kHeaderHeight - 1));
   body_->setGeometry(below);
   empty_->setGeometry(below);
-  header_->relayout(contentWidth());
+  relayoutColumns();
 }
 
 void MorvelTableBase::paintEvent(QPaintEvent *) {}

@@ -37,6 +37,19 @@ public:
     std::optional<qreal> width;
     int flex = 1;
     bool sortable = false;
+    // What the column's cells typically need, in their own font and without padding; with the
+    // header's words it makes the column's minimum width.
+    std::function<qreal(const QWidget *)> contentWidth = {};
+    // 0: the column stays however narrow the table is. Otherwise the column gives way (hides) when
+    // the table cannot give every shown column its minimum; 1 gives way first.
+    int giveWay = 0;
+  };
+
+  // Where each column stands for one width of the table, from its start (the left, or the right
+  // under a right-to-left language): x and width; a hidden column has no width.
+  struct ColumnPlan {
+    QList<QPair<qreal, qreal>> boxes;
+    QList<bool> shown;
   };
 
   explicit MorvelTableBase(QWidget *parent = nullptr);
@@ -80,9 +93,43 @@ public:
   QString cellText(int index, int column) const;
   // Where row `index` is on the screen (global coordinates), in view or not.
   QRect rowRect(int index) const;
-  // The x and width of each column for the given total width.
+  // The x and width of each column for the given total width, from the start; a hidden column is
+  // 0 wide.
   QList<QPair<qreal, qreal>> columnBoxes(qreal totalWidth) const;
+  // Which columns show and where, for the given total width. Every column gets at least its minimum
+  // while the room allows: first the columns that give way hide, in their order (never one the
+  // person chose to show), then fixed columns narrow towards their minimum; only the columns that
+  // stay can be narrower, when even they do not fit, and then their texts are cut with "…".
+  ColumnPlan columnPlan(qreal totalWidth) const;
   QList<ColumnSpec> columnSpecs() const { return specs_; }
+
+  // The narrowest the column reads at: its header's words and its typical content, in the current
+  // font and language, with the cell's padding.
+  qreal minimumColumnWidth(int column) const;
+  // Shown now: not hidden by hand, and not given way for room at the table's width (while the table
+  // is not on screen, not hidden by hand).
+  bool isColumnShown(int column) const;
+  // The person's choice for the column: shown, hidden, or none while the table decides.
+  std::optional<bool> columnChoice(int column) const;
+  // The person shows or hides the column by hand (the header's context menu, a menu of the app).
+  // The last column shown cannot be hidden. Announced to setOnColumnsChosen().
+  void setColumnShown(int column, bool shown);
+  // The person's choices by column key; columns left to the table are not listed.
+  QHash<QString, bool> columnChoices() const;
+  // Brings back choices of columnChoices(), e.g. of an earlier launch; keys of no column are passed
+  // over. Not announced.
+  void setColumnChoices(const QHash<QString, bool> &choices);
+  void setOnColumnsChosen(std::function<void(const QHash<QString, bool> &)> onChosen) {
+    onColumnsChosen_ = std::move(onChosen);
+  }
+  // Whether the header's context menu offers every column to show or hide (off until set).
+  void setColumnsChoosable(bool choosable) { columnsChoosable_ = choosable; }
+  bool columnsChoosable() const { return columnsChoosable_; }
+  // The items of that menu: every column by its label, the shown ones with a check mark; choosing
+  // one shows or hides it.
+  QList<MorvelMenuItem> columnMenuItems();
+  // Opens the columns' menu at `globalPos`, when the table offers it.
+  void showColumnMenu(QPoint globalPos);
 
   // No drag makes a column narrower than this.
   static constexpr qreal kMinColumnWidth = 40;
@@ -110,6 +157,8 @@ public:
 
 Q_SIGNALS:
   void doubleClicked(int index);
+  // The set of columns shown changed: by hand, or because the table's width did.
+  void columnsShownChanged();
 
 protected:
   void setColumnSpecs(QList<ColumnSpec> specs);
@@ -132,16 +181,23 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   friend class MorvelTableBody;
   friend class MorvelTableRow;
   friend class MorvelTableHeaderCell;
+  friend class MorvelTableHeader;
 
   void recomputeOrder();
   void layoutRows(bool rebindAll, const QSet<QString> *changedKeys = nullptr);
   void bindRow(MorvelTableRow *row, int index);
   void layoutCells(MorvelTableRow *row);
+  // Lays the header and the rows in view out anew for the table's width, after the columns, their
+  // choices or their minimums changed.
+  void relayoutColumns();
+  // Where the rows' left edge is in the table: past the scroll bar when it stands on the left.
+  int rowsLeft() const;
   void updateScrollRange();
   void refreshHover();
   void setHoverIndex(int index);
@@ -162,6 +218,12 @@ private:
   QList<ColumnSpec> specs_;
   // Keys of the columns whose width the person chose.
   QSet<QString> resizedColumns_;
+  QHash<QString, bool> chosen_;
+  bool columnsChoosable_ = false;
+  std::function<void(const QHash<QString, bool> &)> onColumnsChosen_;
+  // Minimum widths, measured once per font and language.
+  mutable QList<qreal> minWidths_;
+  QList<bool> lastShown_;
   std::function<void(const QHash<QString, qreal> &)> onColumnsResized_;
   std::vector<int> order_;
   mutable QHash<QString, int> keyIndex_;
@@ -229,6 +291,10 @@ template <typename Row> struct MorvelColumn {
   std::function<QVariant(const Row &)> sortKey = {};
   std::optional<qreal> width = std::nullopt;
   int flex = 1;
+  // What the cells typically need, measured in their font (see ColumnSpec).
+  std::function<qreal(const QWidget *)> contentWidth = {};
+  // The order in which the column gives way in a narrow table; 0 stays (see ColumnSpec).
+  int giveWay = 0;
 };
 
 template <typename Row> class MorvelTable : public MorvelTableBase {
@@ -238,7 +304,7 @@ public:
       : MorvelTableBase(parent), columns_(std::move(columns)), rowKey_(std::move(rowKey)) {
     QList<ColumnSpec> specs;
     for (const auto &c : columns_)
-      specs.append(ColumnSpec{c.key, c.label, c.width, c.flex, bool(c.sortKey)});
+      specs.append(ColumnSpec{c.key, c.label, c.width, c.flex, bool(c.sortKey), c.contentWidth, c.giveWay});
     setColumnSpecs(specs);
   }
 

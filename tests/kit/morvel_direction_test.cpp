@@ -1,6 +1,7 @@
 // Under a right-to-left language the kit's own painting mirrors: what stands first in a control (a
 // label's text, a badge's pill, a select's words before its chevron, a sidebar row's icon before its
-// name and count, a button's icon before its label, the first segment) stands on the right. Each
+// name and count, a button's icon before its label, the first segment, a table's first column with
+// its sort arrow) stands on the right, and the arrow keys go the way the control stands. Each
 // piece is painted left to right and right to left; the blocks of ink of the second, found on
 // screen, are those of the first mirrored. The words themselves are not mirrored, only their place.
 
@@ -11,6 +12,7 @@
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
 #include "kit/morvel_sidebar.h"
+#include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_two_line_cell.h"
 #include "seen_colour.h"
@@ -108,10 +110,95 @@ private Q_SLOTS:
       button->setIcon(MorvelIcons::route);
       return button;
     }) << 2;
+    // the header's words and sort arrow, and each row's cells, in column order from the right
+    QTest::newRow("table") << MakePiece([] {
+      using Row = QString;
+      const auto text = [](const Row &row, QWidget *reuse) -> QWidget * {
+        auto *label = morvelReuse<MorvelLabel>(reuse);
+        label->setWrap(false);
+        label->setText(row);
+        return label;
+      };
+      auto *table = new MorvelTable<Row>({{QStringLiteral("id"), QStringLiteral("Ticket"), text,
+                                           [](const Row &row) { return QVariant(row); }, 110},
+                                          {QStringLiteral("state"),
+                                           QStringLiteral("State"),
+                                           [](const Row &, QWidget *reuse) -> QWidget * {
+                                             auto *badge = morvelReuse<MorvelBadge>(
+                                                 reuse, QStringLiteral("Open"), MorvelTone::accent);
+                                             return badge;
+                                           },
+                                           {},
+                                           120}},
+                                         [](const Row &row) { return row; });
+      table->setRows({QStringLiteral("T1042")});
+      table->sortBy(0);
+      table->setFixedHeight(26 + 1 + 40);
+      return table;
+    }) << 2;
     QTest::newRow("segmented") << MakePiece([] {
       return new MorvelSegmented<int>({{1, QStringLiteral("Internal")}, {2, QStringLiteral("To tenant")}}, 1,
                                       [](const int &) {});
     }) << 0;
+  }
+
+  // The segmented control's arrows go the way its segments stand: under right to left the first
+  // segment is on the right, so Left moves on to the next one.
+  void segmentedArrowsFollowTheDirection_data() {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("left to right, Right") << Qt::LeftToRight << int(Qt::Key_Right) << 1 << 2;
+    QTest::newRow("left to right, Left") << Qt::LeftToRight << int(Qt::Key_Left) << 1 << 0;
+    QTest::newRow("right to left, Left") << Qt::RightToLeft << int(Qt::Key_Left) << 1 << 2;
+    QTest::newRow("right to left, Right") << Qt::RightToLeft << int(Qt::Key_Right) << 1 << 0;
+    QTest::newRow("right to left, Left at the last") << Qt::RightToLeft << int(Qt::Key_Left) << 2 << 2;
+    QTest::newRow("right to left, Home") << Qt::RightToLeft << int(Qt::Key_Home) << 2 << 0;
+  }
+  void segmentedArrowsFollowTheDirection() {
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    int chosen = from;
+    MorvelSegmented<int> segmented(
+        {{0, QStringLiteral("Open")}, {1, QStringLiteral("Waiting")}, {2, QStringLiteral("All")}}, from,
+        [&chosen](const int &value) { chosen = value; });
+    segmented.setLayoutDirection(direction);
+    QTest::keyClick(&segmented, Qt::Key(key));
+    QCOMPARE(chosen, to);
+  }
+
+  // Under right to left the table's first column stands on the right, in the header and in the
+  // rows alike, and a dragged edge follows the pointer the other way.
+  void tableColumnsStandFromTheRight() {
+    const auto text = [](const QString &row, QWidget *reuse) -> QWidget * {
+      auto *label = morvelReuse<MorvelLabel>(reuse);
+      label->setText(row);
+      return label;
+    };
+    MorvelTable<QString> table({{QStringLiteral("a"), QStringLiteral("A"), text, {}, 100},
+                                {QStringLiteral("b"), QStringLiteral("B"), text, {}, std::nullopt, 1}},
+                               [](const QString &row) { return row; });
+    table.setRows({QStringLiteral("K1")});
+    table.setLayoutDirection(Qt::RightToLeft);
+    table.resize(400, 120);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto *a = table.findChild<QWidget *>(QStringLiteral("col-a"));
+    auto *b = table.findChild<QWidget *>(QStringLiteral("col-b"));
+    QCOMPARE(a->geometry().right() + 1, table.width());
+    QCOMPARE(a->width(), 100);
+    QCOMPARE(b->x(), 0);
+    QWidget *cellA = table.rowWidget(0)->cells()[0];
+    QCOMPARE(cellA->geometry().right() + 1, table.rowWidget(0)->width() - 8);
+    // the edge between a and b is a's left side: dragging it left widens a
+    QTest::mousePress(a, Qt::LeftButton, {}, QPoint(1, 10));
+    QTest::mouseMove(a, QPoint(-29, 10));
+    QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(-29, 10));
+    QCOMPARE(a->width(), 130);
+    QCOMPARE(a->geometry().right() + 1, table.width());
   }
 
   void paintingMirrorsRightToLeft() {

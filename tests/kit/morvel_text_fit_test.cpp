@@ -140,7 +140,7 @@ private Q_SLOTS:
   }
 
   // A label in a one-line place cuts with "…", reads whole, and shows whole in its tool tip, as
-  // plain text; uncut, it shows no tip.
+  // plain text, however narrow the place; uncut, it shows no tip.
   void oneLineLabelCutsAndKeepsTheWhole() {
     QWidget window;
     auto *label = new MorvelLabel(longText(), &window);
@@ -153,6 +153,11 @@ private Q_SLOTS:
     QVERIFY(label->shownText().size() < 40);
     QCOMPARE(morvelAccessibleName(label), longText());
     QCOMPARE(toolTipAt(label, QPoint(10, 10)), longText());
+    // too narrow for a letter: still "…", never an empty place that looks like no text at all
+    label->setGeometry(0, 0, 4, 20);
+    QCOMPARE(label->shownText(), QString(QChar(0x2026)));
+    QCOMPARE(toolTipAt(label, QPoint(1, 10)), longText());
+    label->setGeometry(0, 0, 160, 20);
     label->setText(QStringLiteral("Open"));
     QCOMPARE(label->shownText(), QStringLiteral("Open"));
     QCOMPARE(toolTipAt(label, QPoint(10, 10)), QString());

@@ -10,6 +10,10 @@ const QString kNotifyNewTickets = QStringLiteral("notifications/newTickets");
 const QString kSidebarVisible = QStringLiteral("desk/sidebarVisible");
 const QString kDetailWidth = QStringLiteral("desk/detailWidth");
 const QString kInboxColumnWidths = QStringLiteral("desk/inboxColumnWidths");
+// Beside the widths and written the same way: "key=shown,key=hidden".
+const QString kInboxColumnsShown = QStringLiteral("desk/inboxColumnsShown");
+const QString kShown = QStringLiteral("shown");
+const QString kHidden = QStringLiteral("hidden");
 // More than any inbox has columns; a longer value was not written by us.
 constexpr int kMostColumns = 32;
 
@@ -76,6 +80,34 @@ void DeskPreferences::setInboxColumnWidths(const QHash<QString, int> &widths) {
     pairs.append(key + QLatin1Char('=') + QString::number(widths.value(key)));
   }
   write(kInboxColumnWidths, pairs.join(QLatin1Char(',')));
+}
+
+QHash<QString, bool> DeskPreferences::inboxColumnChoices() const {
+  QHash<QString, bool> choices;
+  // A file of an older version has no such entry: every column is left to the inbox.
+  const QString text = read(kInboxColumnsShown, QString()).toString();
+  const QStringList pairs = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (pairs.size() > kMostColumns) {
+    return choices;
+  }
+  for (const QString &pair : pairs) {
+    const QStringList parts = pair.split(QLatin1Char('='));
+    // A hand-edited or damaged entry is no choice at all; the others still count.
+    if (parts.size() == 2 && !parts[0].isEmpty() && (parts[1] == kShown || parts[1] == kHidden)) {
+      choices.insert(parts[0], parts[1] == kShown);
+    }
+  }
+  return choices;
+}
+
+void DeskPreferences::setInboxColumnChoices(const QHash<QString, bool> &choices) {
+  QStringList keys = choices.keys();
+  keys.sort();
+  QStringList pairs;
+  for (const QString &key : std::as_const(keys)) {
+    pairs.append(key + QLatin1Char('=') + (choices.value(key) ? kShown : kHidden));
+  }
+  write(kInboxColumnsShown, pairs.join(QLatin1Char(',')));
 }
 
 QVariant DeskPreferences::read(const QString &key, const QVariant &fallback) const {

@@ -11,8 +11,8 @@
 namespace norvale {
 
 // The user's choices about the desk that outlast the process: whether new tickets are announced on
-// the desktop, whether the sidebar shows, how wide the ticket detail and the inbox columns are. Kept
-// in the user's settings as they change. Observable: changed() follows every change.
+// the desktop, whether the sidebar shows, how wide the ticket detail and the inbox columns are and which of
+// the columns show. Kept in the user's settings as they change. Observable: changed() follows every change.
 class DeskPreferences : public QObject {
   Q_OBJECT
 
@@ -33,6 +33,11 @@ public:
   // The widths the user dragged the inbox columns to, by column key; empty until the first drag.
   QHash<QString, int> inboxColumnWidths() const;
   void setInboxColumnWidths(const QHash<QString, int> &widths);
+
+  // The inbox columns the user showed (true) or hid (false) by hand, by column key; columns never
+  // chosen are not listed, and the inbox shows or hides them by the room it has.
+  QHash<QString, bool> inboxColumnChoices() const;
+  void setInboxColumnChoices(const QHash<QString, bool> &choices);
 
 Q_SIGNALS:
   void changed();

@@ -41,12 +41,14 @@ void UpdateButton::paintEvent(QPaintEvent *) {
   if (isDown()) {
     fill = fill.darker(115);
   }
-  painter.setPen(primary_ ? Qt::NoPen : QPen(palette_.border, 1));
+  painter.setPen(primary_ ? Qt::NoPen : QPen(palette_.edge, 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
   if (hasFocus()) {
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette_.accent.lighter(primary_ ? 150 : 100), 2));
+    // Around the filled button a ring of its own colour would only make it look larger: it takes the
+    // words' colour, which stands out on every page.
+    painter.setPen(QPen(primary_ ? palette_.text : palette_.accent, 2));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius + 1, kCornerRadius + 1);
   }
   painter.setPen(primary_ ? QColor(Qt::white) : palette_.text);

@@ -11,14 +11,20 @@ namespace norvale {
 
 // The update screens' own colours: they do not depend on the app's theme, so they look the same
 // over every screen, the sign-in screen included. Chosen from the platform's light or dark look.
+// Every text reads at 4.5:1 or more on the surface and the background, and a button's edge and
+// focus ring at 3:1 or more.
 struct UpdatePalette {
   QColor surface;
   QColor background;
   QColor text;
   QColor secondaryText;
+  // The card's outline: it frames, it is no control.
   QColor border;
+  // What a person acts on: the filled button (white words on it) and the focus ring.
   QColor accent;
   QColor danger;
+  // An outlined button's edge, which tells it is a button.
+  QColor edge;
 
   static UpdatePalette light();
   static UpdatePalette dark();

@@ -7,7 +7,6 @@
 
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
-#include "screen_tour.h"
 #include "screen_walk.h"
 
 #include <QApplication>
@@ -19,8 +18,6 @@ class LargeTextWalkTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void cleanup() { MorvelTheme::instance().setBrightnessOverride(std::nullopt); }
-
   void theSessionsTextSizeReachesTheKit() {
     QCOMPARE(MorvelText::scale(), 1.5);
     QCOMPARE(MorvelText::body(nullptr).font.pixelSize(), 20); // 13 at the standard size
@@ -33,21 +30,10 @@ private Q_SLOTS:
   }
   void everyScreenShowsItsLargeTextWhole() {
     QFETCH(MorvelBrightness, brightness);
-    MorvelTheme::instance().setBrightnessOverride(brightness);
-    QStringList problems;
     int screens = 0;
-    test::ScreenTour([&](const QString &name, QWidget *root) {
-      ++screens;
-      QCOMPARE(root->window()->size(), test::kSmallestWindow);
-      for (const QString &problem : test::ScreenWalk(root, {false, {}}).problems())
-        problems << name + QStringLiteral(": ") + problem;
-    }).run();
-    problems.removeDuplicates();
-    const QStringList inboxLayout = test::inboxLayoutProblems(problems);
+    const QStringList problems =
+        test::walkTheTour(brightness, {false, {}}, [&screens](const QString &, QWidget *) { ++screens; });
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    QEXPECT_FAIL("", "the inbox's columns and its header at the smallest window are being reworked",
-                 Continue);
-    QVERIFY2(inboxLayout.isEmpty(), qPrintable(inboxLayout.join(u'\n')));
     QVERIFY(screens > 20);
   }
 };

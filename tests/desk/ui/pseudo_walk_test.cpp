@@ -6,7 +6,6 @@
 #include "desk/ui/pseudo_translator.h"
 #include "desk/ui/shell/menu_bar.h"
 #include "kit/morvel_theme.h"
-#include "screen_tour.h"
 #include "screen_walk.h"
 
 #include <QMenu>
@@ -20,7 +19,6 @@ class PseudoWalkTest : public QObject {
 
 private Q_SLOTS:
   void initTestCase() { QCoreApplication::installTranslator(new PseudoTranslator(Qt::LeftToRight, this)); }
-  void cleanup() { MorvelTheme::instance().setBrightnessOverride(std::nullopt); }
 
   // The walk's own measure: plain English is found, the pseudo form and the data are not.
   void theWalkTellsEnglishFromThePseudoForm_data() {
@@ -53,27 +51,25 @@ private Q_SLOTS:
   }
   void everyScreenIsTranslatedAndShownWhole() {
     QFETCH(MorvelBrightness, brightness);
-    MorvelTheme::instance().setBrightnessOverride(brightness);
-    QStringList problems;
     QStringList seen;
-    test::ScreenTour([&](const QString &name, QWidget *root) {
-      seen << name;
-      qInfo("%s", qPrintable(name));
-      QCOMPARE(root->window()->size(), test::kSmallestWindow);
-      for (const QString &problem : test::ScreenWalk(root, {true, test::TourDesk::data()}).problems())
-        problems << name + QStringLiteral(": ") + problem;
-      // The menus of the window, item by item (an item hidden until it has a use is never read).
-      for (const QMenu *menu : root->window()->findChildren<QMenu *>())
-        for (const QAction *action : menu->actions())
-          if (!action->isSeparator() && action->isVisible() && !PseudoTranslator::isPseudo(action->text()))
-            problems << name + QStringLiteral(": menu item \"%1\" not translated").arg(action->text());
-    }).run();
-    problems.removeDuplicates();
-    const QStringList inboxLayout = test::inboxLayoutProblems(problems);
+    QStringList menuProblems;
+    QStringList problems = test::walkTheTour(
+        brightness, {true, test::TourDesk::data()}, [&](const QString &name, QWidget *root) {
+          seen << name;
+          // The menus of the window, item by item (an item hidden until it has a use is never read);
+          // the columns menu makes its items as it opens.
+          if (auto *columns = root->window()->findChild<QMenu *>(QStringLiteral("columns-menu")))
+            Q_EMIT columns->aboutToShow();
+          for (const QMenu *menu : root->window()->findChildren<QMenu *>())
+            for (const QAction *action : menu->actions())
+              if (!action->isSeparator() && action->isVisible() &&
+                  !PseudoTranslator::isPseudo(action->text()))
+                menuProblems << name +
+                                    QStringLiteral(": menu item \"%1\" not translated").arg(action->text());
+        });
+    menuProblems.removeDuplicates();
+    problems << menuProblems;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-    QEXPECT_FAIL("", "the inbox's columns and its header at the smallest window are being reworked",
-                 Continue);
-    QVERIFY2(inboxLayout.isEmpty(), qPrintable(inboxLayout.join(u'\n')));
     // The tour did go everywhere: start-up, sign-in, both roles' desks with every ticket and sheet.
     for (const char *screen : {"damaged copy", "unreachable", "sign-in with code", "inbox (dispatcher)",
                                "detail of T3 (viewer)", "act-route sheet of T1", "act-state sheet of T2",

@@ -15,8 +15,10 @@
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
 #include "kit/morvel_text_field.h"
+#include "kit/morvel_theme.h"
 #include "kit/morvel_two_line_cell.h"
 #include "label_lines.h"
+#include "screen_tour.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -242,23 +244,26 @@ private:
   QStringList problems_;
 };
 
-// Takes out of `problems` those of the inbox's table cells and its header's state filter, which do
-// not fit the smallest window while the detail is open, even in English at the standard size, and
-// of its rows, whose fixed height does not grow with large text (the subject cell's second line);
-// they are checked apart, as a known fault, until the inbox's table gives way in a narrow window
-// and sizes its rows by their text.
-inline QStringList inboxLayoutProblems(QStringList &problems) {
-  QStringList inbox;
-  for (auto it = problems.begin(); it != problems.end();) {
-    if (it->contains(QLatin1String(": row-")) || it->contains(QLatin1String(": state-filter")) ||
-        it->contains(QLatin1String(": same-fault-"))) {
-      inbox << *it;
-      it = problems.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return inbox;
+// The walks' one start: in the given appearance, tours every screen and sheet at the smallest
+// window and walks each with `checks`; `alsoLook` sees each screen too. Every fault found, once,
+// named by its screen.
+inline QStringList walkTheTour(MorvelBrightness brightness, const WalkChecks &checks,
+                               const ScreenTour::Visit &alsoLook = {}) {
+  MorvelTheme::instance().setBrightnessOverride(brightness);
+  QStringList problems;
+  ScreenTour([&](const QString &name, QWidget *root) {
+    if (root->window()->size() != kSmallestWindow)
+      problems << name + QStringLiteral(": shown at %1×%2, not at the smallest window")
+                             .arg(root->window()->width())
+                             .arg(root->window()->height());
+    for (const QString &problem : ScreenWalk(root, checks).problems())
+      problems << name + QStringLiteral(": ") + problem;
+    if (alsoLook)
+      alsoLook(name, root);
+  }).run();
+  MorvelTheme::instance().setBrightnessOverride(std::nullopt);
+  problems.removeDuplicates();
+  return problems;
 }
 
 } // namespace norvale::test

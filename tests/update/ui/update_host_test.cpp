@@ -10,13 +10,16 @@
 #include "test_publisher.h"
 #include "update/ui/update_host.h"
 #include "update/ui/update_menu.h"
+#include "update/ui/update_palette.h"
 #include "update/ui/update_texts.h"
 #include "update/updater.h"
 
+#include "update/ui/update_palette.h"
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -192,8 +195,8 @@ private Q_SLOTS:
     Window window;
     QCOMPARE(window.text("update-location"),
              QStringLiteral("Move Norvale to Applications first, then open it from there."));
-    QCOMPARE(window.find<QLabel>("update-location")->palette().color(QPalette::WindowText),
-             QColor(0xFF, 0x45, 0x3A));
+    auto *location = window.find<QLabel>("update-location");
+    QCOMPARE(location->palette().color(QPalette::WindowText), UpdatePalette::forWidget(location).danger);
     QVERIFY(!window.find<QAbstractButton>("update-now")->isEnabled());
     QTest::mouseClick(window.find<QAbstractButton>("update-later"), Qt::LeftButton);
     QVERIFY(!window.shows("update-card"));

@@ -13,6 +13,7 @@
 #include "kit/morvel_thin_line.h"
 #include "platform/outside_text.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QSet>
@@ -28,6 +29,11 @@ namespace {
 
 constexpr int kNameWidth = 220;
 constexpr int kPadding = 20;
+// Room either side of a centred header or count.
+constexpr int kCountGap = 8;
+// The count columns in the order they give way for room (StateFilter order: open, waiting,
+// resolved, not resolved, all); "Open" always stays.
+constexpr int kGiveWay[] = {2, 3, 4, 1};
 
 // The screen's own column headers; "Waiting" is shorter than the filter's label.
 QString columnLabel(StateFilter filter) {
@@ -108,6 +114,8 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
     label->setWrap(false);
     label->setAlignment(Qt::AlignCenter);
     headerRow->addWidget(label, 1);
+    headers_ << label;
+    countShown_ << true;
   }
   column->addWidget(header);
   column->addWidget(new MorvelThinLine(page));
@@ -123,6 +131,8 @@ GroupsScreen::GroupsScreen(DeskStore *store, std::function<void()> openInbox, QW
   column->addStretch(1);
 
   scroll->setWidget(page);
+  view_ = scroll;
+  view_->viewport()->installEventFilter(this);
   morvelPrepareScrollArea(scroll);
 
   connect(store, &DeskStore::changed, this, [this] { pacer_.request(); });
@@ -177,6 +187,8 @@ GroupsScreen::Row &GroupsScreen::rowAt(int index) {
       auto *cell = new CountCell(widget);
       connect(cell, &QAbstractButton::clicked, this, [this, rowIndex, filter] { open(rowIndex, filter); });
       cells->addWidget(cell, 1);
+      cell->setVisible(countShown_.value(int(row.counts.size()), true));
+      cell->setMinimumWidth(minimumCountWidth(int(row.counts.size())));
       row.counts << cell;
     }
     line->addLayout(cells);
@@ -223,6 +235,57 @@ void GroupsScreen::refresh() {
   for (int i = int(ids.size()); i < rows_.size(); ++i)
     rows_[i].widget->hide();
   loading_->setVisible(!store_->loaded());
+}
+
+int GroupsScreen::minimumCountWidth(int column) const {
+  if (column < 0 || column >= headers_.size())
+    return 0;
+  MorvelLabel *header = headers_[column];
+  const int words = QFontMetricsF(header->textStyle().font).horizontalAdvance(header->text());
+  const int count = QFontMetricsF(MorvelText::headline(this).font).horizontalAdvance(QStringLiteral("0000"));
+  return std::max(words, count) + 2 * kCountGap + 1;
+}
+
+void GroupsScreen::fitColumns() {
+  if (!view_)
+    return; // the screen takes its font before its page exists
+  // the room the scrolling place gives, not the page's, which the minimums below may widen
+  const int room = view_->viewport()->width() - 2 * kPadding - kNameWidth;
+  QList<bool> shown(headers_.size(), true);
+  int needed = 0;
+  for (int c = 0; c < headers_.size(); ++c)
+    needed += minimumCountWidth(c);
+  for (int c : kGiveWay) {
+    if (needed <= room)
+      break;
+    shown[c] = false;
+    needed -= minimumCountWidth(c);
+  }
+  countShown_ = shown;
+  // A header and the counts under it share one minimum, so that the rows' equal shares stay lined
+  // up under the header's.
+  for (int c = 0; c < headers_.size(); ++c) {
+    const int minimum = minimumCountWidth(c);
+    headers_[c]->setMinimumWidth(minimum);
+    headers_[c]->setVisible(shown[c]);
+    for (Row &row : rows_) {
+      row.counts[c]->setMinimumWidth(minimum);
+      row.counts[c]->setVisible(shown[c]);
+    }
+  }
+}
+
+bool GroupsScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize)
+    fitColumns();
+  return QWidget::eventFilter(watched, event);
+}
+
+void GroupsScreen::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange ||
+      event->type() == QEvent::LanguageChange)
+    fitColumns();
 }
 
 void GroupsScreen::open(int row, StateFilter filter) {

@@ -26,11 +26,14 @@
 #include "kit/morvel_split_pane.h"
 #include "platform/outside_text.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace norvale {
@@ -57,13 +60,39 @@ QWidget *textCell(QWidget *reuse, const QString &text, MorvelLabel::StyleFn styl
   return label;
 }
 
-// A badge column as wide as its widest badge, with the cell's padding on both sides: a state or a
-// source is never cut, while the subject takes the room that is left.
-template <typename Badge, typename Value> qreal badgeColumnWidth(int first, int last) {
+// The widest badge of a kind: a state or a source is never cut, while the subject takes the room
+// that is left.
+template <typename Badge, typename Value> qreal widestBadge(int first, int last) {
   int widest = 0;
   for (int v = first; v <= last; ++v)
     widest = std::max(widest, Badge(static_cast<Value>(v)).sizeHint().width());
-  return widest + 2 * 8;
+  return widest;
+}
+
+// A badge column as wide as its widest badge, with the cell's padding on both sides.
+template <typename Badge, typename Value> qreal badgeColumnWidth(int first, int last) {
+  return widestBadge<Badge, Value>(first, last) + 2 * 8;
+}
+
+// The width of `letters` average letters of the body font: how much of a name or a subject must
+// show for it to read.
+qreal letters(const QWidget *w, int letters) {
+  return QFontMetricsF(MorvelText::body(w).font).averageCharWidth() * letters;
+}
+
+// Rows grow with the person's text size, and hold the subject's two lines however large its text.
+int rowHeight() {
+  const qreal twoLines =
+      MorvelText::body(nullptr).lineHeightPx() + MorvelText::caption(nullptr).lineHeightPx();
+  return std::max(MorvelText::scaled(kRowHeight), int(std::ceil(twoLines)) + 8);
+}
+
+qreal widestText(const QFont &font, const QStringList &texts) {
+  const QFontMetricsF metrics(font);
+  qreal widest = 0;
+  for (const QString &text : texts)
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  return widest;
 }
 
 } // namespace
@@ -106,7 +135,12 @@ InboxScreen::InboxScreen(DeskStore *store, bool userCanChange, AppCommands *comm
   table_ = new TicketTable(
       columns(), [](const TicketPtr &ticket) { return QString::fromStdString(ticket->id()); }, list_);
   table_->setObjectName(QStringLiteral("inbox-table"));
-  table_->setRowHeight(kRowHeight);
+  table_->setRowHeight(rowHeight());
+  table_->setColumnsChoosable(true);
+  table_->setOnColumnsChosen([this](const QHash<QString, bool> &choices) {
+    if (preferences_)
+      preferences_->setInboxColumnChoices(choices);
+  });
   table_->setEmptyText(inbox_texts::noTicketsHere());
   table_->setOnSelect([this](const QSet<QString> &keys) {
     if (!store_)
@@ -170,6 +204,20 @@ void InboxScreen::buildFilterBar(QWidget *bar) {
   });
   flow->addWidget(stateFilter_);
 
+  // Where the five segments do not fit beside the detail, the same choice as a drop-down: every
+  // filter still reads whole, one click away.
+  compactStateFilter_ = new MorvelSelect<StateFilter>(bar);
+  compactStateFilter_->setObjectName(QStringLiteral("state-filter-compact"));
+  compactStateFilter_->setBoxWidth(kSelectWidth);
+  compactStateFilter_->setOnChanged([this](const StateFilter &filter) {
+    if (store_)
+      store_->setFilters({.state = filter});
+  });
+  compactStateFilter_->hide();
+  flow->addWidget(compactStateFilter_);
+  bar->installEventFilter(this);
+  filterBar_ = bar;
+
   tenantFilter_ = new MorvelSelect<QString>(bar);
   tenantFilter_->setObjectName(QStringLiteral("tenant-filter"));
   tenantFilter_->setPlaceholder(shared_texts::choose());
@@ -200,7 +248,8 @@ void InboxScreen::buildFilterBar(QWidget *bar) {
   search_->lineEdit()->installEventFilter(this);
   flow->addWidget(search_);
 
-  setTabOrder(stateFilter_, tenantFilter_);
+  setTabOrder(stateFilter_, compactStateFilter_);
+  setTabOrder(compactStateFilter_, tenantFilter_);
   setTabOrder(tenantFilter_, groupFilter_);
   setTabOrder(groupFilter_, search_);
 }
@@ -209,31 +258,46 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
   using Column = MorvelColumn<TicketPtr>;
   auto column = [](const QString &key, const QString &label,
                    std::function<QWidget *(const TicketPtr &, QWidget *)> cell, std::optional<qreal> width,
-                   int flex = 1) {
+                   int flex, std::function<qreal(const QWidget *)> contentWidth, int giveWay) {
     Column c;
     c.key = key;
     c.label = label;
     c.cell = std::move(cell);
     c.width = width;
     c.flex = flex;
+    c.contentWidth = std::move(contentWidth);
+    c.giveWay = giveWay;
     return c;
   };
+  // In a narrow window the columns give way in this order; ticket, subject and state always stay.
+  enum GiveWay { stays = 0, sourceFirst, topicNext, ageNext, groupNext, networkLast };
   const auto strong = [](const QWidget *w) { return MorvelText::body(w, std::nullopt, 600); };
   const auto secondary = [](const QWidget *w) { return MorvelText::secondary(w); };
   QList<Column> columns;
   columns << column(
       QStringLiteral("id"), inbox_texts::columnTicket(),
       [strong](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(t->id()), strong); },
-      92);
+      92, 1, [strong](const QWidget *w) { return widestText(strong(w).font, {QStringLiteral("T00000")}); },
+      stays);
   columns << column(
       QStringLiteral("tenant"), inbox_texts::columnNetwork(),
       [](const TicketPtr &t, QWidget *reuse) {
         return textCell(reuse, oneLineText(t->tenantname().empty() ? t->tenantid() : t->tenantname()));
       },
-      std::nullopt, 2);
+      std::nullopt, 2, [](const QWidget *w) { return letters(w, 12); }, networkLast);
   columns << column(
       QStringLiteral("topic"), inbox_texts::columnTopic(),
-      [](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(topicLabel(*t))); }, 190);
+      [](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, oneLineText(topicLabel(*t))); }, 190, 1,
+      [](const QWidget *w) {
+        QStringList topics;
+        Ticket ticket;
+        for (int topic = TicketTopic_MIN; topic <= TicketTopic_MAX; ++topic) {
+          ticket.set_topic(static_cast<TicketTopic>(topic));
+          topics << topicLabel(ticket);
+        }
+        return widestText(MorvelText::body(w).font, topics);
+      },
+      topicNext);
   columns << column(
       QStringLiteral("subject"), inbox_texts::columnSubject(),
       [this](const TicketPtr &t, QWidget *reuse) -> QWidget * {
@@ -243,7 +307,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         cell->setChanged(isMarked(t));
         return cell;
       },
-      std::nullopt, 5);
+      std::nullopt, 5, [](const QWidget *w) { return letters(w, 16); }, stays);
   columns << column(
       QStringLiteral("source"), inbox_texts::columnFrom(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
@@ -251,7 +315,11 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         badge->setSource(t->source());
         return badge;
       },
-      badgeColumnWidth<SourceBadge, TicketSource>(TicketSource_MIN, TicketSource_MAX));
+      badgeColumnWidth<SourceBadge, TicketSource>(TicketSource_MIN, TicketSource_MAX), 1,
+      [](const QWidget *) {
+        return widestBadge<SourceBadge, TicketSource>(TicketSource_MIN, TicketSource_MAX);
+      },
+      sourceFirst);
   columns << column(
       QStringLiteral("state"), inbox_texts::columnState(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {
@@ -259,11 +327,13 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         badge->setState(t->state());
         return badge;
       },
-      badgeColumnWidth<StateBadge, TicketState>(TicketState_MIN, TicketState_MAX));
+      badgeColumnWidth<StateBadge, TicketState>(TicketState_MIN, TicketState_MAX), 1,
+      [](const QWidget *) { return widestBadge<StateBadge, TicketState>(TicketState_MIN, TicketState_MAX); },
+      stays);
   columns << column(
       QStringLiteral("group"), inbox_texts::columnGroup(),
       [this](const TicketPtr &t, QWidget *reuse) { return textCell(reuse, groupText(t->group())); },
-      std::nullopt, 1);
+      std::nullopt, 1, [](const QWidget *w) { return letters(w, 10); }, groupNext);
   columns << column(
       QStringLiteral("updated"), inbox_texts::columnUpdated(),
       [this, secondary](const TicketPtr &t, QWidget *reuse) {
@@ -273,7 +343,13 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
                                 : ageText(t->updatedat(), now_);
         return textCell(reuse, age, secondary);
       },
-      110);
+      110, 1,
+      [secondary](const QWidget *w) {
+        // the longest ages a ticket shows for long: hours and minutes, or days
+        return widestText(secondary(w).font, {inbox_texts::openAge(desk_texts::ageHoursMinutes(23, 59)),
+                                              inbox_texts::openAge(desk_texts::ageDays(99))});
+      },
+      ageNext);
   return columns;
 }
 
@@ -307,6 +383,7 @@ void InboxScreen::refreshFilters() {
   MorvelSegmented<StateFilter>::Options states;
   for (const StateFilter filter : StateFilter::values())
     states.emplace_back(filter, filter.label());
+  compactStateFilter_->set(states, store_->state());
   stateFilter_->set(std::move(states), store_->state());
 
   // The options are made again only when the networks or the groups changed; a keystroke or a pushed
@@ -342,13 +419,6 @@ void InboxScreen::refreshFilters() {
 }
 
 void InboxScreen::refreshList() {
-  const int loadedCount = int(store_->tickets().size());
-  const bool cut = store_->loaded() && loadedCount < store_->total();
-  countLine_->setVisible(cut);
-  if (cut) {
-    countLine_->setText(inbox_texts::showingCount(loadedCount, store_->total()));
-  }
-
   if (store_->loaded()) {
     if (rows_ && rowsRevision_ == store_->listRevision()) {
       followStoredTickets();
@@ -366,6 +436,22 @@ void InboxScreen::refreshList() {
   } else {
     list_->setCurrentWidget(store_->loadError() ? notLoaded_ : loading_);
   }
+  refreshCountLine();
+}
+
+// The line tells how many of the desk's tickets are loaded, and, when the filters or a search list
+// other tickets than exactly those, how many the list holds: "Showing 1000" above a list of twelve
+// would count what nobody sees.
+void InboxScreen::refreshCountLine() {
+  const int loadedCount = int(store_->tickets().size());
+  const bool cut = store_->loaded() && loadedCount < store_->total();
+  countLine_->setVisible(cut);
+  if (!cut)
+    return;
+  const qsizetype listed = rows_ ? qsizetype(rows_->rows().size()) : 0;
+  countLine_->setText(listed == loadedCount
+                          ? inbox_texts::showingCount(loadedCount, store_->total())
+                          : inbox_texts::matchingCount(listed, loadedCount, store_->total()));
 }
 
 void InboxScreen::restyleRows() {
@@ -458,6 +544,8 @@ void InboxScreen::setDesktop(DesktopPresence *desktop) {
 }
 
 void InboxScreen::setPreferences(DeskPreferences *preferences) {
+  if (preferences_)
+    disconnect(preferences_, nullptr, this, nullptr);
   preferences_ = preferences;
   if (!preferences_)
     return;
@@ -466,6 +554,15 @@ void InboxScreen::setPreferences(DeskPreferences *preferences) {
   for (auto it = kept.cbegin(); it != kept.cend(); ++it)
     widths.insert(it.key(), it.value());
   table_->setColumnWidths(widths);
+  table_->setColumnChoices(preferences_->inboxColumnChoices());
+  // a choice made elsewhere (the View menu, another inbox) shows here too
+  connect(preferences_, &DeskPreferences::changed, this, &InboxScreen::followColumnChoices,
+          Qt::UniqueConnection);
+}
+
+void InboxScreen::followColumnChoices() {
+  if (preferences_)
+    table_->setColumnChoices(preferences_->inboxColumnChoices());
 }
 
 bool InboxScreen::isMarked(const TicketPtr &ticket) const {
@@ -479,7 +576,30 @@ void InboxScreen::keepDetailWidth() {
   }
 }
 
+void InboxScreen::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // (the screen takes its font before its table exists)
+  if (table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange))
+    table_->setRowHeight(rowHeight());
+}
+
+void InboxScreen::fitStateFilter() {
+  const QMargins margins = filterBar_->layout()->contentsMargins();
+  const bool fits =
+      filterBar_->width() - margins.left() - margins.right() >= stateFilter_->sizeHint().width();
+  if (fits == stateFilter_->isVisibleTo(filterBar_) && fits != compactStateFilter_->isVisibleTo(filterBar_))
+    return;
+  // the keyboard stays on the state filter when it changes its form
+  const bool focused = stateFilter_->hasFocus() || compactStateFilter_->hasFocus();
+  stateFilter_->setVisible(fits);
+  compactStateFilter_->setVisible(!fits);
+  if (focused)
+    (fits ? static_cast<QWidget *>(stateFilter_) : compactStateFilter_)->setFocus(Qt::OtherFocusReason);
+}
+
 bool InboxScreen::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == filterBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    fitStateFilter();
   if (event->type() != QEvent::KeyPress)
     return QWidget::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);

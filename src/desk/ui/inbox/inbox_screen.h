@@ -71,14 +71,17 @@ public:
   // Marks the tickets changed since the user last opened them, and keeps the detail's width across
   // launches, both as `desktop` holds them.
   void setDesktop(DesktopPresence *desktop);
-  // Lays the columns out as wide as the user last dragged them in `preferences`, and keeps each new
-  // drag there (null: the widths last as long as this screen). setDesktop() gives the desktop's.
+  // Lays the columns out as wide as the user last dragged them in `preferences`, shows and hides
+  // them as the user last chose, and keeps each new drag and choice there (null: they last as long
+  // as this screen). setDesktop() gives the desktop's.
   void setPreferences(DeskPreferences *preferences);
 
   // A refresh is waiting for its turn or its frame.
   bool refreshPending() const { return pacer_.pending(); }
 
   MorvelSearchField *searchField() const { return search_; }
+  MorvelSegmented<StateFilter> *stateFilter() const { return stateFilter_; }
+  MorvelSelect<StateFilter> *compactStateFilter() const { return compactStateFilter_; }
   TicketTable *table() const { return table_; }
   // Null while no ticket is selected.
   TicketDetail *detail() const { return detail_; }
@@ -86,12 +89,18 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
 private:
   void buildFilterBar(QWidget *bar);
   QList<MorvelColumn<TicketPtr>> columns();
   void refreshFilters();
   void refreshList();
+  void refreshCountLine();
+  // Shows and hides the columns as the user's choices say now.
+  void followColumnChoices();
+  // Shows the state filter as segments where they fit, else as a drop-down.
+  void fitStateFilter();
   // Brings the rows up to date with the tickets stored since the last refresh.
   void followStoredTickets();
   // Builds the rows in view again at the next frame, for what they show beyond their tickets.
@@ -130,7 +139,10 @@ private:
 
   QVBoxLayout *root_;
   QWidget *column_;
+  QWidget *filterBar_ = nullptr;
   MorvelSegmented<StateFilter> *stateFilter_;
+  // The state filter as a drop-down, shown instead where the segments do not fit.
+  MorvelSelect<StateFilter> *compactStateFilter_;
   MorvelSelect<QString> *tenantFilter_;
   MorvelSelect<QString> *groupFilter_;
   MorvelSearchField *search_;
@@ -138,7 +150,7 @@ private:
   QStackedWidget *list_;
   MorvelEmpty *loading_;
   MorvelEmpty *notLoaded_;
-  TicketTable *table_;
+  TicketTable *table_ = nullptr;
   QPointer<MorvelSplitPane> splitPane_;
   QPointer<TicketDetail> detail_;
 };

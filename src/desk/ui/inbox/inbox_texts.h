@@ -24,6 +24,12 @@ inline QString showingCount(qsizetype loaded, int total) {
   return QCoreApplication::translate("inbox_texts", "Showing %1 of %2 tickets.")
       .arg(uiLocale().toString(loaded), uiLocale().toString(total));
 }
+// The list holds other tickets than exactly the loaded ones (filters, a search, the service's
+// matches): it says what each number counts.
+inline QString matchingCount(qsizetype listed, qsizetype loaded, int total) {
+  return QCoreApplication::translate("inbox_texts", "Tickets that match: %1. Loaded: %2 of %3.")
+      .arg(uiLocale().toString(listed), uiLocale().toString(loaded), uiLocale().toString(total));
+}
 inline QString loadingTickets() {
   return QCoreApplication::translate("inbox_texts", "Loading tickets…");
 }

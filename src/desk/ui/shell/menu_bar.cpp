@@ -9,6 +9,7 @@
 #include "desk/state/session_controller.h"
 #include "desk/state/session_views.h"
 #include "desk/state/workspace.h"
+#include "desk/ui/inbox/inbox_screen.h"
 #include "desk/ui/palette/desk_palette.h"
 #include "desk/ui/palette/palette_texts.h"
 #include "desk/ui/presence/desktop_presence.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace norvale {
@@ -161,6 +163,9 @@ void DeskMenuBar::build() {
       });
   QAction *reloadItem =
       addItem(viewMenu_, shell_texts::reload(), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
+  columnsMenu_ = viewMenu_->addMenu(shell_texts::columnsMenu());
+  columnsMenu_->setObjectName(QStringLiteral("columns-menu"));
+  connect(columnsMenu_, &QMenu::aboutToShow, this, &DeskMenuBar::fillColumnsMenu);
   viewMenu_->addSeparator();
   const auto go = [this](Section section) {
     return [this, section] {
@@ -247,6 +252,10 @@ void DeskMenuBar::refresh() {
     item->setVisible(shown);
     item->setEnabled(shown && !sheet);
   }
+  // the columns are the inbox's: elsewhere there are none to choose
+  columnsMenu_->menuAction()->setVisible(in);
+  columnsMenu_->menuAction()->setEnabled(
+      in && !sheet && (!context_.navigation || context_.navigation->section() == Section::inbox));
   const bool sidebarShown = !context_.navigation || context_.navigation->sidebarVisible();
   sidebar_->setText(sidebarShown ? shell_texts::hideSidebar() : shell_texts::showSidebar());
 }
@@ -364,6 +373,34 @@ void DeskMenuBar::showAbout() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   about_ = dialog;
   dialog->open();
+}
+
+void DeskMenuBar::fillColumnsMenu() {
+  columnsMenu_->clear();
+  auto *inbox = child_ ? child_->findChild<InboxScreen *>() : nullptr;
+  if (!inbox || !signedIn()) {
+    return;
+  }
+  InboxScreen::TicketTable *table = inbox->table();
+  const QList<MorvelTableBase::ColumnSpec> specs = table->columnSpecs();
+  int shown = 0;
+  for (int c = 0; c < specs.size(); ++c) {
+    shown += table->isColumnShown(c) ? 1 : 0;
+  }
+  for (int c = 0; c < specs.size(); ++c) {
+    QAction *item =
+        columnsMenu_->addAction(QString(specs[c].label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setCheckable(true);
+    item->setChecked(table->isColumnShown(c));
+    // the table keeps one column at least
+    item->setEnabled(!(item->isChecked() && shown == 1) && !sheetOpen());
+    QPointer<MorvelTableBase> kept(table);
+    connect(item, &QAction::triggered, this, [kept, c](bool checked) {
+      if (kept) {
+        kept->setColumnShown(c, checked);
+      }
+    });
+  }
 }
 
 void DeskMenuBar::reload() {

@@ -44,6 +44,9 @@ public:
   DeskPalette *palette() const { return palette_; }
   // The items the palette offers: every item of the menus but the palette's own and the views'.
   QList<QAction *> paletteCommands() const;
+  // "Columns" in the View menu: the inbox's columns, each shown or hidden by hand. Its items are
+  // made as it opens, from the inbox on screen.
+  QMenu *columnsMenu() const { return columnsMenu_; }
   // The About dialog while it is open.
   QMessageBox *aboutDialog() const { return about_; }
 
@@ -62,6 +65,8 @@ private:
   void showAbout();
   void reload();
   void toggleFullScreen();
+  // Makes the columns menu's items for the inbox on screen, checked while a column shows.
+  void fillColumnsMenu();
   // Follows the saved views of the workspace signed in now.
   void followViews();
   DeskViews *views() const;
@@ -78,6 +83,7 @@ private:
   QMenu *editMenu_ = nullptr;
   QMenu *viewMenu_ = nullptr;
   QMenu *windowMenu_ = nullptr;
+  QMenu *columnsMenu_ = nullptr;
   QAction *signOut_ = nullptr;
   QAction *fullScreen_ = nullptr;
   QPointer<MorvelApp> frame_;

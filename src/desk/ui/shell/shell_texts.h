@@ -39,6 +39,10 @@ inline QString editMenu() {
 inline QString viewMenu() {
   return QCoreApplication::translate("shell_texts", "View");
 }
+// The View menu's list of the inbox columns, to show or hide each by hand.
+inline QString columnsMenu() {
+  return QCoreApplication::translate("shell_texts", "Columns");
+}
 inline QString windowMenu() {
   return QCoreApplication::translate("shell_texts", "Window");
 }

@@ -236,6 +236,10 @@
         <source>Age / updated</source>
         <translation>Alter / aktualisiert</translation>
     </message>
+    <message>
+        <source>Tickets that match: %1. Loaded: %2 of %3.</source>
+        <translation>Passende Tickets: %1. Geladen: %2 von %3.</translation>
+    </message>
 </context>
 <context>
     <name>manifest_texts</name>
@@ -724,6 +728,10 @@
     <message>
         <source>Your account has no Norvale role; ask an identity admin in Keyvane for dispatcher or viewer.</source>
         <translation>Ihr Konto hat keine Norvale-Rolle; bitten Sie einen Identitätsadministrator in Keyvane um die Rolle Disponent oder Betrachter.</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Spalten</translation>
     </message>
 </context>
 <context>

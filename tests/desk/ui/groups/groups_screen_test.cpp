@@ -9,6 +9,7 @@
 #include "kit/morvel_theme.h"
 
 #include <QAccessible>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace norvale;
@@ -133,6 +134,48 @@ private Q_SLOTS:
     QCOMPARE(desk->store->state(), StateFilter::notResolved);
     QTest::keyClick(cell("group-g2-all"), Qt::Key_Space);
     QCOMPARE(inboxOpened, 4);
+  }
+
+  // A page too narrow for every count column at its minimum: "Resolved" gives way first, then "Not
+  // resolved", "All" and "Waiting"; every column left is at least its minimum, and a hidden column
+  // shows neither its header nor its cells.
+  void countColumnsGiveWayOnANarrowPage_data() {
+    QTest::addColumn<int>("hidden");
+    for (int hidden = 0; hidden <= 4; ++hidden)
+      QTest::addRow("%d hidden", hidden) << hidden;
+  }
+  void countColumnsGiveWayOnANarrowPage() {
+    QFETCH(int, hidden);
+    desk->load({routed("T1", TICKET_STATE_NEW, "g1")}, {makeGroup("g1", "Field team")});
+    makeScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    const QStringList giveWay{"resolved", "notResolved", "all", "waiting", "open"};
+    const QStringList order{"open", "waiting", "resolved", "notResolved", "all"};
+    // the page's padding, the name column and the minimums of the columns that stay, and a pixel
+    // less than the last to give way would need
+    int room = 2 * 20 + 220;
+    for (int c = 0; c < order.size(); ++c) {
+      const int place = int(giveWay.indexOf(order[c]));
+      if (place >= hidden)
+        room += screen->minimumCountWidth(c);
+      else if (place == hidden - 1)
+        room += screen->minimumCountWidth(c) - 1;
+    }
+    screen->resize(room + (screen->width() - screen->findChild<QScrollArea *>()->viewport()->width()), 600);
+    QTest::qWait(0);
+    for (int c = 0; c < order.size(); ++c) {
+      const bool shown = giveWay.indexOf(order[c]) >= hidden;
+      QCOMPARE(screen->isCountShown(c), shown);
+      auto *header = screen->findChild<QWidget *>("col-" + order[c]);
+      QCOMPARE(header->isVisible(), shown);
+      QCOMPARE(cell("group-g1-" + order[c])->isVisible(), shown);
+      if (shown)
+        QVERIFY2(header->width() >= screen->minimumCountWidth(c),
+                 qPrintable(QStringLiteral("%1: %2 of %3")
+                                .arg(order[c])
+                                .arg(header->width())
+                                .arg(screen->minimumCountWidth(c))));
+    }
   }
 
   void countsReadWithTheirColumnAndGroup() {

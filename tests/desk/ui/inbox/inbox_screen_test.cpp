@@ -5,6 +5,7 @@
 
 #include "desk/state/app_commands.h"
 #include "desk/state/desk_preferences.h"
+#include "desk/state/state_filter.h"
 #include "desk/ui/inbox/subject_cell.h"
 #include "desk/ui/ticket/source_badge.h"
 #include "desk/ui/ticket/state_badge.h"
@@ -13,6 +14,7 @@
 #include "fake_clock.h"
 #include "kit/morvel_empty.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_menu.h"
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_segmented.h"
 #include "kit/morvel_select.h"
@@ -23,6 +25,7 @@
 #include "widget_lookup.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -31,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <map>
 
 using namespace norvale;
@@ -150,11 +154,22 @@ private Q_SLOTS:
     makeInbox();
     auto *count = find<MorvelLabel>("count-line");
     QVERIFY(count->isVisibleTo(inbox.get()));
-    QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
-    // it counts loaded tickets, not the rows listed
-    desk->store->setFilters({.text = QStringLiteral("nothing like it")});
-    drainEvents();
-    QCOMPARE(count->text(), QStringLiteral("Showing 2 of 1500 tickets."));
+    // The list shows exactly the loaded tickets: the line counts them. Once the filters list other
+    // tickets, it says what each number counts, so that no number stands for rows nobody sees.
+    const struct {
+      DeskStore::Filters filters;
+      QString line;
+    } cases[] = {
+        {{.state = StateFilter::all}, QStringLiteral("Showing 2 of 1500 tickets.")},
+        {{.state = StateFilter::open}, QStringLiteral("Tickets that match: 1. Loaded: 2 of 1500.")},
+        {{.text = QStringLiteral("nothing like it")},
+         QStringLiteral("Tickets that match: 0. Loaded: 2 of 1500.")},
+    };
+    for (const auto &c : cases) {
+      desk->store->setFilters(c.filters);
+      drainEvents();
+      QCOMPARE(count->text(), c.line);
+    }
 
     desk->load({ticket("A1", TICKET_STATE_NEW, "Harbor", 60)});
     QVERIFY(!count->isVisibleTo(inbox.get()));
@@ -295,6 +310,150 @@ private Q_SLOTS:
     QCOMPARE(find<QWidget>("col-topic")->x(), network->x() + draggedTo);
     QCOMPARE(cell("N1", 2)->x(), network->x() + draggedTo + 8);
     QCOMPARE(network->accessibleName(), QStringLiteral("Network"));
+  }
+
+  // The inbox is as wide as a window of 1 040, 1 280 or 1 920 px leaves beside the sidebar, with the
+  // detail closed or open. Every column shown gets at least its minimum; those that give way are the
+  // first in their order and no more than needed; ticket, subject and state always show; a hidden
+  // column shows no cell.
+  void columnsGiveWayInANarrowWindow_data() {
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("detail");
+    for (const int window : {1040, 1280, 1920}) {
+      QTest::addRow("%d", window) << window << false;
+      QTest::addRow("%d, detail open", window) << window << true;
+    }
+  }
+  void columnsGiveWayInANarrowWindow() {
+    QFETCH(int, window);
+    QFETCH(bool, detail);
+    constexpr int kSidebar = 200;
+    loadSmallDesk();
+    makeInbox();
+    inbox->resize(window - kSidebar, 680);
+    if (detail)
+      clickRow("A3");
+    drainEvents();
+    InboxScreen::TicketTable *table = inbox->table();
+    const auto specs = table->columnSpecs();
+    qreal needed = 0;
+    int lastHidden = 0;
+    int firstShownYielding = std::numeric_limits<int>::max();
+    QStringList hidden;
+    MorvelTableRow *row = table->rowWidget(0);
+    QVERIFY(row);
+    for (int c = 0; c < specs.size(); ++c) {
+      auto *header = find<QWidget>("col-" + specs[c].key);
+      if (!table->isColumnShown(c)) {
+        hidden << specs[c].key;
+        QVERIFY2(specs[c].giveWay > 0, qPrintable(specs[c].key));
+        lastHidden = std::max(lastHidden, specs[c].giveWay);
+        QVERIFY(!header->isVisible() && !row->cells()[c]->isVisible());
+        continue;
+      }
+      needed += table->minimumColumnWidth(c);
+      if (specs[c].giveWay > 0)
+        firstShownYielding = std::min(firstShownYielding, specs[c].giveWay);
+      QVERIFY2(header->width() + 1 >= table->minimumColumnWidth(c),
+               qPrintable(QStringLiteral("%1: %2 of %3 px")
+                              .arg(specs[c].key)
+                              .arg(header->width())
+                              .arg(table->minimumColumnWidth(c))));
+      QVERIFY(row->cells()[c]->isVisible());
+      QVERIFY(row->rect().contains(row->cells()[c]->geometry()));
+    }
+    for (const QString key : {"id", "subject", "state"})
+      QVERIFY2(!hidden.contains(key), qPrintable(key));
+    QVERIFY2(lastHidden < firstShownYielding, qPrintable(hidden.join(u',')));
+    const qreal room = row->width();
+    QVERIFY(needed <= room);
+    // no more hidden than needed: the last to give way would not have fitted
+    for (int c = 0; c < specs.size(); ++c) {
+      if (specs[c].giveWay == lastHidden && !hidden.isEmpty())
+        QVERIFY(needed + table->minimumColumnWidth(c) > room);
+    }
+    // the widest window has room for every column while the detail is closed; beside the detail
+    // the narrowest has not
+    if (window == 1920 && !detail)
+      QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u',')));
+    if (window == 1040 && detail)
+      QVERIFY(!hidden.isEmpty());
+  }
+
+  // Columns shown or hidden by hand, from the header's context menu, are kept beside the widths:
+  // the next screen over the same settings shows the same columns. A column shown by hand stays
+  // even where the room would have it give way.
+  void handChosenColumnsOutlastTheScreen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("norvale.ini");
+    const auto preferences = [&] {
+      return std::make_unique<DeskPreferences>(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    };
+    // a file of an older version, with widths and no choices: every column is the table's to place
+    {
+      QSettings older(file, QSettings::IniFormat);
+      older.setValue("desk/inboxColumnWidths", "tenant=150");
+    }
+    loadSmallDesk();
+    const auto column = [this](const QString &key) {
+      const auto specs = inbox->table()->columnSpecs();
+      for (int c = 0; c < specs.size(); ++c)
+        if (specs[c].key == key)
+          return c;
+      return -1;
+    };
+    const auto chooseInHeaderMenu = [this](const QString &label) {
+      auto *header = find<QWidget>("col-id");
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+      QCoreApplication::sendEvent(header, &event);
+      drainEvents();
+      // the menu open now (a closed one may wait for its deletion)
+      MorvelMenuPanel *panel = nullptr;
+      for (MorvelMenuPanel *open : inbox->findChildren<MorvelMenuPanel *>())
+        if (open->isVisible())
+          panel = open;
+      QVERIFY(panel);
+      for (MorvelMenuRow *row : panel->rows()) {
+        if (row->item().label == label) {
+          QTest::mouseClick(row, Qt::LeftButton);
+          drainEvents();
+          return;
+        }
+      }
+      QFAIL(qPrintable("no item " + label));
+    };
+    {
+      auto kept = preferences();
+      QVERIFY(kept->inboxColumnChoices().isEmpty());
+      makeInbox();
+      // as narrow as the list beside the detail in a window of 1 280 px
+      inbox->resize(600, 680);
+      inbox->setPreferences(kept.get());
+      drainEvents();
+      QVERIFY(inbox->table()->isColumnShown(column("group")));
+      QVERIFY(!inbox->table()->isColumnShown(column("source")));
+      chooseInHeaderMenu("Group");
+      chooseInHeaderMenu("From");
+      QVERIFY(!inbox->table()->isColumnShown(column("group")));
+      QVERIFY(inbox->table()->isColumnShown(column("source")));
+      QVERIFY(find<QWidget>("col-source")->isVisible());
+      inbox.reset();
+    }
+    auto kept = preferences();
+    QCOMPARE(kept->inboxColumnChoices(), (QHash<QString, bool>{{"group", false}, {"source", true}}));
+    QCOMPARE(kept->inboxColumnWidths(), (QHash<QString, int>{{"tenant", 150}}));
+    makeInbox();
+    inbox->resize(600, 680);
+    inbox->setPreferences(kept.get());
+    drainEvents();
+    QVERIFY(!inbox->table()->isColumnShown(column("group")));
+    QVERIFY(!find<QWidget>("col-group")->isVisible());
+    QVERIFY(inbox->table()->isColumnShown(column("source")));
+    // a column the person hid is not read out either
+    QVERIFY(!inbox->table()->cellText(0, column("tenant")).isEmpty());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(inbox->table());
+    QVERIFY(!list->child(0)->text(QAccessible::Description).contains(QStringLiteral("Group:")));
   }
 
   void agesMoveWhileNothingElseChanges() {

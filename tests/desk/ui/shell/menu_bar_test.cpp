@@ -9,6 +9,7 @@
 #include "desk/ui/start/desk_app.h"
 #include "desk/ui/start/root.h"
 #include "kit/morvel_app.h"
+#include "kit/morvel_menu.h"
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_sheet.h"
 #include "ui_session_rig.h"
@@ -93,8 +94,8 @@ private Q_SLOTS:
     QAction *notify = desk.item(QStringLiteral("Notify Me of New Tickets"));
     QVERIFY(notify->isVisible() && notify->isCheckable() && notify->isChecked());
     QCOMPARE(desk.shownItems(QStringLiteral("View")),
-             (QStringList{"Hide Sidebar", "Reload", "-", "Inbox", "By group", "-", "Save View…", "-",
-                          "Enter Full Screen"}));
+             (QStringList{"Hide Sidebar", "Reload", "Columns", "-", "Inbox", "By group", "-", "Save View…",
+                          "-", "Enter Full Screen"}));
     QCOMPARE(desk.item(QStringLiteral("Find"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QCOMPARE(desk.item(QStringLiteral("Reload"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(desk.item(QStringLiteral("Hide Sidebar"))->shortcut(),
@@ -123,6 +124,46 @@ private Q_SLOTS:
     QVERIFY(!desk.item(QStringLiteral("Hide Sidebar")));
     desk.item(QStringLiteral("Show Sidebar"))->trigger();
     QCOMPARE(navigation->sidebarVisible(), true);
+  }
+
+  // "Columns" in the View menu and the inbox header's context menu show and hide the same columns:
+  // a choice made in one reads in the other. Away from the inbox there are no columns to choose.
+  void theColumnsMenuAndTheHeaderMenuShareTheirChoice() {
+    Desk desk;
+    desk.signIn();
+    auto *inbox = desk.app->findChild<InboxScreen *>();
+    QVERIFY(inbox);
+    QMenu *columns = desk.menuBar()->columnsMenu();
+    QVERIFY(columns->menuAction()->isEnabled());
+    const auto viewItem = [columns](const QString &label) -> QAction * {
+      Q_EMIT columns->aboutToShow(); // as the menu opens
+      for (QAction *action : columns->actions())
+        if (action->text() == label)
+          return action;
+      return nullptr;
+    };
+    const auto headerItem = [inbox](const QString &label) {
+      for (const MorvelMenuItem &item : inbox->table()->columnMenuItems())
+        if (item.label == label)
+          return item;
+      return MorvelMenuItem{};
+    };
+    QCOMPARE(columns->actions().size(), 0);
+    QCOMPARE(viewItem(QStringLiteral("Group"))->isChecked(), true);
+    QCOMPARE(columns->actions().size(), inbox->table()->columnSpecs().size());
+    QCOMPARE(headerItem(QStringLiteral("Group")).icon, std::optional<MorvelGlyph>(MorvelIcons::check));
+
+    viewItem(QStringLiteral("Group"))->trigger();
+    QVERIFY(!desk.app->findChild<QWidget *>(QStringLiteral("col-group"))->isVisibleTo(inbox->table()));
+    QCOMPARE(headerItem(QStringLiteral("Group")).icon, std::nullopt);
+
+    headerItem(QStringLiteral("Group")).onChosen();
+    QVERIFY(desk.app->findChild<QWidget *>(QStringLiteral("col-group"))->isVisibleTo(inbox->table()));
+    QCOMPARE(viewItem(QStringLiteral("Group"))->isChecked(), true);
+
+    desk.app->navigation()->go(Section::groups);
+    settle();
+    QVERIFY(!columns->menuAction()->isEnabled());
   }
 
   void reloadStartsAReloadEvenWhileOneRuns() {
