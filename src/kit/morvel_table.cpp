@@ -7,6 +7,7 @@
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_scroll_bar.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
@@ -166,6 +167,8 @@ public:
   explicit MorvelTableBody(MorvelTableBase *table) : QAbstractScrollArea(table), table_(table) {
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // every new row changes the range; the bar is repainted only when that shows
+    setVerticalScrollBar(new MorvelScrollBar(Qt::Vertical, this));
     morvelPrepareScrollArea(this);
     viewport()->setMouseTracking(true);
     // The viewport paints all of itself, so that scrolling can move the pixels already drawn and
@@ -226,6 +229,7 @@ MorvelTableBase::~MorvelTableBase() = default;
 void MorvelTableBase::setColumnSpecs(QList<ColumnSpec> specs) {
   specs_ = std::move(specs);
   header_->rebuild();
+  headerWidth_ = -1;
   for (MorvelTableRow *row : live_)
     row->deleteLater();
   for (MorvelTableRow *row : spare_)
@@ -461,13 +465,13 @@ void MorvelTableBase::recomputeOrder() {
   keyIndexValid_ = false;
 }
 
-void MorvelTableBase::rowsChanged(const QSet<QString> *changedKeys) {
+void MorvelTableBase::rowsChanged(const SourceTest &changed) {
   recomputeOrder();
   const bool none = rowCount() == 0;
   empty_->setVisible(none);
   body_->setVisible(!none);
   updateScrollRange();
-  layoutRows(!changedKeys, changedKeys);
+  layoutRows(!changed, changed);
 }
 
 void MorvelTableBase::sortBy(int column) {
@@ -491,7 +495,7 @@ void MorvelTableBase::updateScrollRange() {
   bar->setSingleStep(std::max(1, rowHeight_ / 2));
 }
 
-void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKeys) {
+void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
   QWidget *viewport = body_->viewport();
   const int n = rowCount();
   const int offset = scrollOffset();
@@ -518,7 +522,7 @@ void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKey
       row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
       live_.insert(i, row);
       bindRow(row, i);
-    } else if (rebindAll || (changedKeys && (changedKeys->contains(row->key_) || row->key_ != keyAt(i)))) {
+    } else if (rebindAll || (changed && (row->key_ != keyAt(i) || changed(order_[std::size_t(i)])))) {
       bindRow(row, i);
     }
     const QRect geometry(0, i * rowHeight_ - offset, w, rowHeight_);
@@ -530,8 +534,13 @@ void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKey
     }
     row->show();
   }
-  header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
-  header_->relayout(contentWidth());
+  // the rows' width follows the scroll bar, which comes and goes with the rows
+  const QRect headerGeometry(0, 0, width(), kHeaderHeight + 1);
+  if (header_->geometry() != headerGeometry || w != headerWidth_) {
+    header_->setGeometry(headerGeometry);
+    header_->relayout(contentWidth());
+    headerWidth_ = w;
+  }
 }
 
 void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
