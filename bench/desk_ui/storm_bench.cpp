@@ -11,7 +11,11 @@
 // A subject of 1 MB on one loaded ticket and on some pushed ones rides along, so that a long text
 // shows in these figures too.
 //
-// Run offscreen: QT_QPA_PLATFORM=offscreen ./storm_bench [--benchmark_filter=storm/300]
+// Each rate runs twice: with the list at its top (at_arrivals:0), where the storm's new tickets
+// join the list below the view, and scrolled to where they come in (at_arrivals:1), so that every
+// push moves the rows in view and a frame is painted for it.
+//
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./storm_bench [--benchmark_filter=storm/rate:300/]
 #include "demo_desk.h"
 #include "desk/state/desk_store.h"
 #include "desk/ui/inbox/inbox_screen.h"
@@ -84,6 +88,9 @@ std::string megabyteSubject() {
 
 void storm(benchmark::State &state) {
   const int rate = int(state.range(0));
+  // 0: the list at its top, as it opens; 1: scrolled to where the storm's new tickets come in (after
+  // the new tickets that waited longer), so that every push moves the rows in view
+  const bool atArrivals = state.range(1) != 0;
   const std::int64_t nowMicros = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000;
   const deskd::DemoDesk demo = deskd::makeDemoDesk(nowMicros, 1250);
   auto api = std::make_shared<test::FakeDeskApi>();
@@ -100,6 +107,14 @@ void storm(benchmark::State &state) {
   store->select(QString::fromStdString(demo.tickets[3].id()));
   api->pending("getTicket")->reply(demo.tickets[3]);
   test::drainEvents();
+  if (atArrivals) {
+    MorvelTableBase *table = inbox->table();
+    int arrivals = 0;
+    while (arrivals < table->rowCount() && inbox->table()->rowAt(arrivals)->state() == TICKET_STATE_NEW)
+      ++arrivals;
+    table->setScrollOffset(std::max(0, arrivals * table->rowHeight() - table->visibleHeight() / 2));
+    test::drainEvents();
+  }
   timedApp()->watched = inbox.get();
 
   // The pushes are made before the storm: the watch's messages are read on gRPC's threads, so only
@@ -189,8 +204,12 @@ void storm(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(storm)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kSecond);
+BENCHMARK(storm)
+    ->ArgsProduct({{20, 100, 300, 1000}, {0, 1}})
+    ->ArgNames({"rate", "at_arrivals"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));

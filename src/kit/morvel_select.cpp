@@ -44,9 +44,14 @@ void MorvelSelectBase::setBoxWidth(int width) {
 void MorvelSelectBase::showChoices(QStringList labels, int current) {
   if (labels == labels_ && current == current_)
     return;
+  const QString shownBefore = shownText();
+  const bool chosenBefore = current_ >= 0;
   labels_ = std::move(labels);
   current_ = current;
-  update();
+  // The box shows the chosen label alone: options coming or going around it (a network that has
+  // just sent its first ticket) change nothing on screen.
+  if (shownText() != shownBefore || (current_ >= 0) != chosenBefore)
+    update();
 }
 
 QString MorvelSelectBase::shownText() const {

@@ -8,6 +8,7 @@
 #include "kit/morvel_focus_ring.h"
 #include "kit/morvel_icon.h"
 #include "kit/morvel_label.h"
+#include "kit/morvel_scroll_bar.h"
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
@@ -193,6 +194,8 @@ public:
   explicit MorvelTableBody(MorvelTableBase *table) : QAbstractScrollArea(table), table_(table) {
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // every new row changes the range; the bar is repainted only when that shows
+    setVerticalScrollBar(new MorvelScrollBar(Qt::Vertical, this));
     morvelPrepareScrollArea(this);
     viewport()->setMouseTracking(true);
     // The viewport paints all of itself, so that scrolling can move the pixels already drawn and
@@ -254,6 +257,7 @@ void MorvelTableBase::setColumnSpecs(QList<ColumnSpec> specs) {
   specs_ = std::move(specs);
   minWidths_.clear();
   header_->rebuild();
+  headerWidth_ = -1;
   for (MorvelTableRow *row : live_)
     row->deleteLater();
   for (MorvelTableRow *row : spare_)
@@ -699,13 +703,13 @@ void MorvelTableBase::recomputeOrder() {
   keyIndexValid_ = false;
 }
 
-void MorvelTableBase::rowsChanged(const QSet<QString> *changedKeys) {
+void MorvelTableBase::rowsChanged(const SourceTest &changed) {
   recomputeOrder();
   const bool none = rowCount() == 0;
   empty_->setVisible(none);
   body_->setVisible(!none);
   updateScrollRange();
-  layoutRows(!changedKeys, changedKeys);
+  layoutRows(!changed, changed);
 }
 
 void MorvelTableBase::sortBy(int column) {
@@ -729,7 +733,7 @@ void MorvelTableBase::updateScrollRange() {
   bar->setSingleStep(std::max(1, rowHeight_ / 2));
 }
 
-void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKeys) {
+void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
   QWidget *viewport = body_->viewport();
   const int n = rowCount();
   const int offset = scrollOffset();
@@ -756,7 +760,7 @@ void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKey
       row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
       live_.insert(i, row);
       bindRow(row, i);
-    } else if (rebindAll || (changedKeys && (changedKeys->contains(row->key_) || row->key_ != keyAt(i)))) {
+    } else if (rebindAll || (changed && (row->key_ != keyAt(i) || changed(order_[std::size_t(i)])))) {
       bindRow(row, i);
     }
     const QRect geometry(0, i * rowHeight_ - offset, w, rowHeight_);
@@ -768,8 +772,14 @@ void MorvelTableBase::layoutRows(bool rebindAll, const QSet<QString> *changedKey
     }
     row->show();
   }
-  header_->setGeometry(0, 0, width(), kHeaderHeight + 1);
-  relayoutColumns();
+  // the rows' width follows the scroll bar, which comes and goes with the rows; a push that keeps
+  // the width lays no column out again
+  const QRect headerGeometry(0, 0, width(), kHeaderHeight + 1);
+  if (header_->geometry() != headerGeometry || w != headerWidth_) {
+    header_->setGeometry(headerGeometry);
+    relayoutColumns();
+    headerWidth_ = w;
+  }
 }
 
 void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {

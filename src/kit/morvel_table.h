@@ -162,10 +162,12 @@ Q_SIGNALS:
 
 protected:
   void setColumnSpecs(QList<ColumnSpec> specs);
+  // Tells whether the row of a source index shows something new.
+  using SourceTest = std::function<bool(int source)>;
   // Call after the rows changed: display order, row widgets and the empty state are brought up to date.
-  // With `changedKeys`, only rows in view that now show another row or one of those keys are built
+  // With `changed`, only rows in view that now show another row or for which it holds are built
   // again; without, every row in view is.
-  void rowsChanged(const QSet<QString> *changedKeys = nullptr);
+  void rowsChanged(const SourceTest &changed = {});
   int sourceIndex(int displayIndex) const { return order_[std::size_t(displayIndex)]; }
 
   virtual int sourceRowCount() const = 0;
@@ -190,7 +192,7 @@ private:
   friend class MorvelTableHeader;
 
   void recomputeOrder();
-  void layoutRows(bool rebindAll, const QSet<QString> *changedKeys = nullptr);
+  void layoutRows(bool rebindAll, const SourceTest &changed = {});
   void bindRow(MorvelTableRow *row, int index);
   void layoutCells(MorvelTableRow *row);
   // Lays the header and the rows in view out anew for the table's width, after the columns, their
@@ -240,6 +242,8 @@ private:
   QElapsedTimer stopwatch_;
 
   MorvelTableHeader *header_;
+  // The rows' width the header's cells were last laid out for (-1: lay them out again).
+  int headerWidth_ = -1;
   MorvelTableBody *body_;
   MorvelLabel *empty_;
   QHash<int, MorvelTableRow *> live_;
@@ -316,7 +320,30 @@ public:
   // other rows in view stay as they are.
   void setRows(std::vector<Row> rows, const QSet<QString> &changedKeys) {
     rows_ = std::move(rows);
-    rowsChanged(&changedKeys);
+    rowsChanged([this, &changedKeys](int source) { return changedKeys.contains(sourceKey(source)); });
+  }
+  // Which rows show something new after an edit: those of `keys` and those `test` holds for; `all`
+  // for every row.
+  struct Changed {
+    QSet<QString> keys;
+    std::function<bool(const Row &)> test = {};
+    bool all = false;
+  };
+  // Changes the rows in place, sparing a copy of them: `edit` changes them and tells which rows show
+  // something new (an edit that names none changed nothing); only those in view, and rows in view
+  // that now show another row, are built again.
+  void editRows(const std::function<Changed(std::vector<Row> &rows)> &edit) {
+    const Changed changed = edit(rows_);
+    if (!changed.all && changed.keys.isEmpty() && !changed.test)
+      return;
+    if (changed.all) {
+      rowsChanged();
+      return;
+    }
+    rowsChanged([this, &changed](int source) {
+      const Row &row = rows_[std::size_t(source)];
+      return changed.keys.contains(rowKey_(row)) || (changed.test && changed.test(row));
+    });
   }
   // Builds the cells of the rows in view again, for what they show beyond the rows themselves.
   void refreshRowsInView() { rowsChanged(); }

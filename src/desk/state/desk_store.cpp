@@ -387,14 +387,15 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
   }
   QPointer<DeskStore> self(this);
   const std::shared_ptr<DeskApi> api = api_;
-  const Ticket target = *detail_;
+  // The change needs the ticket's id and version, not its events (50 000 of them on an alarm ticket).
+  const TicketPtr target = withoutEvents(*detail_);
   busy_ = true;
   notify();
 
   std::optional<Ticket> result;
   std::optional<ApiError> failure;
   try {
-    QCoro::Task<Ticket> call = change(*api, target);
+    QCoro::Task<Ticket> call = change(*api, *target);
     result = co_await std::move(call);
   } catch (...) {
     failure = ApiError::from(std::current_exception());
@@ -410,19 +411,19 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
 
   busy_ = false;
   if (result) {
-    if (isSelected(target.id())) {
+    storeTicket(withoutEvents(*result));
+    if (isSelected(target->id())) {
       // A detail fetch still in flight must not replace this newer ticket.
       ++detailGeneration_;
-      detail_ = *result;
+      detail_ = std::move(result);
       detailError_.reset();
     }
-    storeTicket(withoutEvents(*result));
     notify();
     co_return ActionOutcome{true, std::nullopt, false};
   }
   switch (failure->code()) {
   case grpc::StatusCode::ABORTED:
-    startDetached(refreshDetail(QString::fromStdString(target.id())));
+    startDetached(refreshDetail(QString::fromStdString(target->id())));
     notify();
     co_return ActionOutcome{false, desk_texts::changedMeanwhile(), true};
   case grpc::StatusCode::PERMISSION_DENIED:
@@ -435,10 +436,17 @@ QCoro::Task<ActionOutcome> DeskStore::act(Change change) {
   }
 }
 
-TicketPtr DeskStore::withoutEvents(const Ticket &ticket) {
-  auto copy = std::make_shared<Ticket>(ticket);
-  copy->clear_events();
-  return copy;
+TicketPtr DeskStore::withoutEvents(Ticket &ticket) {
+  // The events are lent out while the rest is copied. Copying them and clearing the copy would cost
+  // their time and keep their memory: a cleared repeated field keeps its elements for reuse.
+  google::protobuf::RepeatedPtrField<morvel::care::v1::TicketEvent> events;
+  events.Swap(ticket.mutable_events());
+  struct GiveBack {
+    google::protobuf::RepeatedPtrField<morvel::care::v1::TicketEvent> &events;
+    Ticket &ticket;
+    ~GiveBack() { events.Swap(ticket.mutable_events()); }
+  } giveBack{events, ticket};
+  return std::make_shared<const Ticket>(ticket);
 }
 
 bool DeskStore::storeTicket(TicketPtr ticket) {

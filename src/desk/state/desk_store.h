@@ -141,7 +141,8 @@ private:
   // The tickets of a reload's page, keeping what was pushed meanwhile where it is newer or missing.
   void replaceTickets(const morvel::care::v1::DeskListTicketsResponse &response);
   static bool isTransportFailure(int code);
-  static TicketPtr withoutEvents(const Ticket &ticket);
+  // A copy of `ticket` without its events; `ticket` is the same again on return.
+  static TicketPtr withoutEvents(Ticket &ticket);
   // Puts a ticket into tickets(), keeping the tally and telling ticketStored(); true when it was not
   // loaded before.
   bool storeTicket(TicketPtr ticket);

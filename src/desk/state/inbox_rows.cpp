@@ -24,24 +24,33 @@ bool InboxPlace::operator<(const InboxPlace &other) const {
 InboxRows::InboxRows(std::vector<TicketPtr> rows, InboxFilter filter)
     : rows_(std::move(rows)), filter_(std::move(filter)) {}
 
-std::vector<TicketPtr>::iterator InboxRows::placeOf(const TicketPtr &ticket) {
+namespace {
+
+std::vector<TicketPtr>::iterator placeOf(std::vector<TicketPtr> &rows, const TicketPtr &ticket) {
   const InboxPlace place = InboxPlace::of(*ticket);
   return std::lower_bound(
-      rows_.begin(), rows_.end(), place,
+      rows.begin(), rows.end(), place,
       [](const TicketPtr &row, const InboxPlace &wanted) { return InboxPlace::of(*row) < wanted; });
 }
 
+} // namespace
+
 bool InboxRows::apply(const TicketPtr &before, const TicketPtr &after) {
+  return apply(rows_, filter_, before, after);
+}
+
+bool InboxRows::apply(std::vector<TicketPtr> &rows, const InboxFilter &filter, const TicketPtr &before,
+                      const TicketPtr &after) {
   bool changed = false;
   if (before) {
-    const auto found = placeOf(before);
-    if (found != rows_.end() && *found == before) {
-      rows_.erase(found);
+    const auto found = placeOf(rows, before);
+    if (found != rows.end() && *found == before) {
+      rows.erase(found);
       changed = true;
     }
   }
-  if (after && filter_.passes(*after)) {
-    rows_.insert(placeOf(after), after);
+  if (after && filter.passes(*after)) {
+    rows.insert(placeOf(rows, after), after);
     changed = true;
   }
   return changed;

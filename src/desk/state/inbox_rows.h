@@ -34,10 +34,11 @@ public:
   // `after` the one that replaces it. True when the list changed.
   bool apply(const TicketPtr &before, const TicketPtr &after);
   const std::vector<TicketPtr> &rows() const { return rows_; }
+  // The same on a list kept elsewhere (a view's own), made for `filter` and in inbox order.
+  static bool apply(std::vector<TicketPtr> &rows, const InboxFilter &filter, const TicketPtr &before,
+                    const TicketPtr &after);
 
 private:
-  std::vector<TicketPtr>::iterator placeOf(const TicketPtr &ticket);
-
   std::vector<TicketPtr> rows_;
   InboxFilter filter_;
 };

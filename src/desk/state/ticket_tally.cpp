@@ -23,10 +23,10 @@ void TicketTally::add(const morvel::care::v1::Ticket &ticket, size_t place) {
     std::map<size_t, std::string> &names = found->second.names;
     const bool renames =
         isNewTenant || (names.rbegin()->first < place && names.rbegin()->second != displayName(ticket));
+    const std::string before = isNewTenant ? std::string() : names.rbegin()->second;
     names[place] = displayName(ticket);
     if (renames) {
-      ++tenantsRevision_;
-      sortedTenants_.reset();
+      placeTenant(ticket.tenantid(), isNewTenant ? nullptr : &before, &displayName(ticket));
     }
   }
   if (!ticket.incidentkey().empty()) {
@@ -52,14 +52,13 @@ void TicketTally::remove(const morvel::care::v1::Ticket &ticket, size_t place) {
   if (const auto tenant = tenants_.find(ticket.tenantid()); tenant != tenants_.end()) {
     std::map<size_t, std::string> &names = tenant->second.names;
     const bool wasLast = !names.empty() && names.rbegin()->first == place;
+    const std::string before = names.empty() ? std::string() : names.rbegin()->second;
     names.erase(place);
     if (names.empty()) {
       tenants_.erase(tenant);
-      ++tenantsRevision_;
-      sortedTenants_.reset();
-    } else if (wasLast && names.rbegin()->second != displayName(ticket)) {
-      ++tenantsRevision_;
-      sortedTenants_.reset();
+      placeTenant(ticket.tenantid(), &before, nullptr);
+    } else if (wasLast && names.rbegin()->second != before) {
+      placeTenant(ticket.tenantid(), &before, &names.rbegin()->second);
     }
   }
   if (const auto incident = incidents_.find(ticket.incidentkey()); incident != incidents_.end()) {
@@ -79,35 +78,30 @@ void TicketTally::clear() {
   tenants_.clear();
   incidents_.clear();
   ++tenantsRevision_;
-  sortedTenants_.reset();
+  sortedTenants_.clear();
+  sortKeys_.clear();
 }
 
-const std::vector<TenantName> &TicketTally::tenants() const {
-  if (sortedTenants_) {
-    return *sortedTenants_;
+void TicketTally::placeTenant(const std::string &id, const std::string *before, const std::string *after) {
+  const QString tenantId = QString::fromStdString(id);
+  if (before) {
+    const SortKey old{QString::fromStdString(*before).toLower(), tenantId};
+    const auto at = std::lower_bound(sortKeys_.begin(), sortKeys_.end(), old);
+    if (at != sortKeys_.end() && at->id == tenantId) {
+      sortedTenants_.erase(sortedTenants_.begin() + (at - sortKeys_.begin()));
+      sortKeys_.erase(at);
+    }
   }
-  struct Keyed {
-    QString key;
-    TenantName tenant;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(tenants_.size());
-  for (const auto &[id, tenant] : tenants_) {
-    const QString display = QString::fromStdString(tenant.names.rbegin()->second);
-    keyed.push_back({display.toLower(), {QString::fromStdString(id), display}});
+  if (after) {
+    const QString display = QString::fromStdString(*after);
+    SortKey key{display.toLower(), tenantId};
+    // QString compares UTF-16 code units, a prefix first; networks of one name keep the order of
+    // their ids, so the list does not depend on the order tickets came in.
+    const auto at = std::lower_bound(sortKeys_.begin(), sortKeys_.end(), key);
+    sortedTenants_.insert(sortedTenants_.begin() + (at - sortKeys_.begin()), TenantName{tenantId, display});
+    sortKeys_.insert(at, std::move(key));
   }
-  // QString compares UTF-16 code units, a prefix first; networks of one name keep the order of
-  // their ids, so the list does not depend on the hash map's.
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-    return a.key != b.key ? a.key < b.key : a.tenant.id < b.tenant.id;
-  });
-  std::vector<TenantName> sorted;
-  sorted.reserve(keyed.size());
-  for (Keyed &entry : keyed) {
-    sorted.push_back(std::move(entry.tenant));
-  }
-  sortedTenants_ = std::move(sorted);
-  return *sortedTenants_;
+  ++tenantsRevision_;
 }
 
 int TicketTally::incidentNetworks(const std::string &incidentKey) const {

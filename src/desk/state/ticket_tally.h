@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <map>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +41,9 @@ public:
   // Loaded tickets counted by group id (empty for not routed) and state; only non-zero counts.
   const QMap<QString, QMap<TicketState, int>> &groupCounts() const { return groupCounts_; }
   int newCount() const { return newCount_; }
-  // Networks sorted by lower-cased name, made again only after a network came, went or was renamed.
-  const std::vector<TenantName> &tenants() const;
+  // Networks sorted by lower-cased name (of one name, by id); a network that comes, goes or is
+  // renamed takes or leaves its place in the list, which is never sorted anew.
+  const std::vector<TenantName> &tenants() const { return sortedTenants_; }
   // Increases whenever tenants() would answer differently.
   quint64 tenantsRevision() const { return tenantsRevision_; }
   // How many networks have tickets with this incident key (0 for a key no loaded ticket has).
@@ -54,12 +54,25 @@ private:
     // The display name of each of the network's tickets by its place; the last one names it.
     std::map<size_t, std::string> names;
   };
+  // Where a network stands in tenants(): its lower-cased name, then its id.
+  struct SortKey {
+    QString lowered;
+    QString id;
+    bool operator<(const SortKey &other) const {
+      return lowered != other.lowered ? lowered < other.lowered : id < other.id;
+    }
+  };
+
+  // The network's entry in tenants() follows the name its tickets give it now (none when gone).
+  void placeTenant(const std::string &id, const std::string *before, const std::string *after);
 
   QMap<QString, QMap<TicketState, int>> groupCounts_;
   int newCount_ = 0;
   std::unordered_map<std::string, Tenant> tenants_;
   quint64 tenantsRevision_ = 0;
-  mutable std::optional<std::vector<TenantName>> sortedTenants_;
+  // tenants(), and each entry's sort key at the same index.
+  std::vector<TenantName> sortedTenants_;
+  std::vector<SortKey> sortKeys_;
   // Per incident key, the number of tickets of each network that carry it.
   std::unordered_map<std::string, std::unordered_map<std::string, int>> incidents_;
 };

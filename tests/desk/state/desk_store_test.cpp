@@ -373,11 +373,18 @@ private Q_SLOTS:
     QVERIFY(!*finished);
 
     // A ticket known only from the service's matches joins the loaded ones; the count stays.
-    api->pending("getTicket")->reply(withEvent(makeTicket("S1", TICKET_STATE_NEW, 2)));
+    Ticket alarm = makeTicket("S1", TICKET_STATE_NEW, 2);
+    for (int i = 0; i < 200; ++i)
+      alarm.add_events()->set_text(std::string(1000, 'e'));
+    api->pending("getTicket")->reply(alarm);
     drainEvents();
     QVERIFY(*finished);
-    QCOMPARE(store->detail()->events_size(), 1);
-    QCOMPARE(store->tickets().find("S1")->events_size(), 0);
+    QCOMPARE(store->detail()->events_size(), 200);
+    const TicketPtr listed = store->tickets().find("S1");
+    QCOMPARE(listed->events_size(), 0);
+    // nor does the listed copy hold the events' memory (a cleared field would keep it for reuse)
+    QVERIFY2(listed->SpaceUsedLong() * 20 < store->detail()->SpaceUsedLong(),
+             qPrintable(QString::number(listed->SpaceUsedLong())));
     QCOMPARE(store->total(), 1001);
 
     // A failed fetch keeps the detail and says why.

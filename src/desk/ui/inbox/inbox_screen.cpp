@@ -420,14 +420,14 @@ void InboxScreen::refreshFilters() {
 
 void InboxScreen::refreshList() {
   if (store_->loaded()) {
-    if (rows_ && rowsRevision_ == store_->listRevision()) {
+    if (listFilter_ && rowsRevision_ == store_->listRevision()) {
       followStoredTickets();
     } else {
-      rows_.emplace(store_->visible(), store_->inboxFilter());
+      listFilter_ = store_->inboxFilter();
       rowsRevision_ = store_->listRevision();
       stored_.clear();
       cellsStale_ = false;
-      table_->setRows(rows_->rows());
+      table_->setRows(store_->visible());
     }
     const auto &selected = store_->selectedId();
     shownSelection_ = selected;
@@ -460,27 +460,29 @@ void InboxScreen::restyleRows() {
 }
 
 void InboxScreen::followStoredTickets() {
-  QSet<QString> changed;
-  std::unordered_set<std::string> incidents;
-  for (const auto &[before, after] : std::exchange(stored_, {})) {
-    if (rows_->apply(before, after))
-      changed.insert(QString::fromStdString(after->id()));
-    // the other tickets of both incidents count their networks anew
-    if (before && !before->incidentkey().empty())
-      incidents.insert(before->incidentkey());
-    if (!after->incidentkey().empty())
-      incidents.insert(after->incidentkey());
-  }
-  if (!incidents.empty()) {
-    for (const TicketPtr &row : rows_->rows()) {
-      if (!row->incidentkey().empty() && incidents.count(row->incidentkey()))
-        changed.insert(QString::fromStdString(row->id()));
+  if (stored_.empty() && !cellsStale_)
+    return;
+  table_->editRows([this](std::vector<TicketPtr> &rows) {
+    TicketTable::Changed changed;
+    auto incidents = std::make_shared<std::unordered_set<std::string>>();
+    for (const auto &[before, after] : std::exchange(stored_, {})) {
+      if (InboxRows::apply(rows, *listFilter_, before, after))
+        changed.keys.insert(QString::fromStdString(after->id()));
+      // the other tickets of both incidents count their networks anew
+      if (before && !before->incidentkey().empty())
+        incidents->insert(before->incidentkey());
+      if (!after->incidentkey().empty())
+        incidents->insert(after->incidentkey());
     }
-  }
-  if (std::exchange(cellsStale_, false))
-    table_->setRows(rows_->rows());
-  else if (!changed.isEmpty())
-    table_->setRows(rows_->rows(), changed);
+    // asked of the rows in view only: an incident may span every loaded ticket
+    if (!incidents->empty()) {
+      changed.test = [incidents](const TicketPtr &row) {
+        return !row->incidentkey().empty() && incidents->count(row->incidentkey()) > 0;
+      };
+    }
+    changed.all = std::exchange(cellsStale_, false);
+    return changed;
+  });
 }
 
 void InboxScreen::placeDetail() {

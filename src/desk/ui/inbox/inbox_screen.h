@@ -122,8 +122,9 @@ private:
   // The one "now" of the ages of every row of a refresh.
   QDateTime now_;
   MorvelFramePacer pacer_;
-  // The list as the table shows it, and the store's list revision it was made at.
-  std::optional<InboxRows> rows_;
+  // The filters of the list the table shows (it keeps the list itself), and the store's list
+  // revision it was made at.
+  std::optional<InboxFilter> listFilter_;
   quint64 rowsRevision_ = 0;
   // Tickets stored since the last refresh: the version listed before and the new one.
   std::vector<std::pair<TicketPtr, TicketPtr>> stored_;
