@@ -448,7 +448,7 @@ void InboxScreen::refreshCountLine() {
   countLine_->setVisible(cut);
   if (!cut)
     return;
-  const qsizetype listed = rows_ ? qsizetype(rows_->rows().size()) : 0;
+  const qsizetype listed = qsizetype(table_->rows().size());
   countLine_->setText(listed == loadedCount
                           ? inbox_texts::showingCount(loadedCount, store_->total())
                           : inbox_texts::matchingCount(listed, loadedCount, store_->total()));
