@@ -1,7 +1,7 @@
 // What the sign-in screen costs at least: a QApplication with two line edits, a label and a button
 // in a window of the app's minimum size, and nothing else. bench/app/run starts it beside the app and
-// compares the two. It reports its first paint as the app does ("empty-drawn <ms since the epoch>"
-// on standard error), once the painting is over.
+// compares the two. It reports its first paint as the app does ("empty-drawn <ms since the epoch>
+// cpu=<processor ms used so far>" on standard error), once the painting is over.
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <time.h>
 
 namespace {
 
@@ -24,8 +25,11 @@ protected:
     if (event->type() == QEvent::Paint) {
       watched->removeEventFilter(this);
       QTimer::singleShot(0, this, [] {
-        std::fprintf(stderr, "empty-drawn %lld\n",
-                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        timespec used{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+        std::fprintf(stderr, "empty-drawn %lld cpu=%lld\n",
+                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()),
+                     static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000);
         std::fflush(stderr);
       });
     }

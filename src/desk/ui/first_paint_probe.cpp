@@ -8,11 +8,22 @@
 
 #include <utility>
 
+#include <time.h>
+
 namespace norvale {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcMilestones, "norvale.desk.ui.first_paint", QtWarningMsg)
+
+// The processor time of the whole process so far, in ms.
+qint64 processCpuMs() {
+  timespec used{};
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) {
+    return -1;
+  }
+  return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
 
 // Waits for the widget's first paint and calls once the painting is over: the paint event comes
 // before the frame is flushed to the window, the next turn of the event loop after it.
@@ -55,7 +66,8 @@ void reportFirstPaint(QWidget *widget, const char *milestone) {
     new FirstPaint(widget, [widget, milestone] {
       const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
       qCInfo(lcMilestones).noquote() << milestone << QDateTime::currentMSecsSinceEpoch() << place.x()
-                                     << place.y() << place.width() << place.height();
+                                     << place.y() << place.width() << place.height()
+                                     << QStringLiteral("cpu=%1").arg(processCpuMs());
     });
   }
 }
