@@ -106,6 +106,7 @@ protected:
     const qreal textWidth = fm.horizontalAdvance(text);
     p.setFont(s.font);
     p.setPen(s.color);
+    p.setLayoutDirection(morvelTextDirection(text));
     p.drawText(QPointF(morvelVisualX(this, kCellPad, textWidth), (height() - fm.height()) / 2 + fm.ascent()),
                text);
     if (sorted) {
