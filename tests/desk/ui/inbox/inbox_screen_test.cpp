@@ -358,7 +358,7 @@ private Q_SLOTS:
       QVERIFY2(!hidden.contains(key), qPrintable(key));
     QVERIFY2(lastHidden < firstShownYielding, qPrintable(hidden.join(u',')));
     // Only when every column that may give way has, and those that stay still do not fit, may a
-    // column be narrower than it reads: then the filling ones (the subject), never a fixed one.
+    // column be narrower than it reads: then each by the same part.
     const bool overfull = needed > room;
     if (overfull)
       QCOMPARE(firstShownYielding, std::numeric_limits<int>::max());
@@ -371,8 +371,11 @@ private Q_SLOTS:
       }
       QVERIFY(cell->isVisible());
       QVERIFY(row->rect().contains(cell->geometry()));
-      if (overfull && !specs[c].width)
+      if (overfull) {
+        // each the same part of its minimum: the subject does not vanish while a badge stays whole
+        QVERIFY(std::abs(header->width() / table->minimumColumnWidth(c) - room / needed) < 0.05);
         continue;
+      }
       QVERIFY2(header->width() + 1 >= table->minimumColumnWidth(c),
                qPrintable(QStringLiteral("%1: %2 of %3 px")
                               .arg(specs[c].key)
