@@ -77,6 +77,7 @@ void MorvelBadge::paintEvent(QPaintEvent *) {
   const QFontMetricsF fm(s.font);
   p.setFont(s.font);
   p.setPen(s.color);
+  p.setLayoutDirection(morvelTextDirection(shownText()));
   p.drawText(QPointF(box.left() + kPad, box.center().y() - fm.height() / 2 + fm.ascent()), shownText());
 }
 

@@ -260,6 +260,7 @@ void MorvelButton::paintEvent(QPaintEvent *) {
   if (hasLabel) {
     p.setFont(s.font);
     p.setPen(fg);
+    p.setLayoutDirection(morvelTextDirection(label_));
     p.drawText(
         QPointF(morvelVisualX(this, x, fm.horizontalAdvance(label_)), cy - fm.height() / 2 + fm.ascent()),
         label_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 namespace norvale {
@@ -19,6 +20,13 @@ inline QRectF morvelVisualRect(const QWidget *widget, const QRectF &logical) {
 // The left edge on screen of something `extent` wide whose left edge is at `x` from left to right.
 inline qreal morvelVisualX(const QWidget *widget, qreal x, qreal extent) {
   return widget->isRightToLeft() ? widget->width() - x - extent : x;
+}
+
+// The direction a text reads in, from its own letters, to paint it with (QPainter::setLayoutDirection):
+// a name in Latin letters on a right-to-left screen still reads left to right, its "…" and its
+// brackets at its end; only where it stands follows the widget.
+inline Qt::LayoutDirection morvelTextDirection(const QString &text) {
+  return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 } // namespace norvale

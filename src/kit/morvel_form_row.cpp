@@ -3,7 +3,12 @@
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace norvale {
@@ -19,7 +24,7 @@ MorvelFormRow::MorvelFormRow(const QString &label, QWidget *child, const QString
   label_ = new MorvelLabel(
       label, [](const QWidget *w) { return MorvelText::secondary(w); }, this);
   label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  label_->setFixedWidth(labelWidth);
+  label_->setFixedWidth(labelWidthFor({label}, labelWidth, this));
   labelBox->addWidget(label_);
   labelBox->addStretch(1);
   row->addLayout(labelBox);
@@ -41,6 +46,15 @@ MorvelFormRow::MorvelFormRow(const QString &label, QWidget *child, const QString
   label_->setBuddy(child);
   if (child->accessibleName().isEmpty())
     nameMorvelControl(child, label, hint);
+}
+
+int MorvelFormRow::labelWidthFor(const QStringList &labels, int atLeast, const QWidget *context) {
+  const QFontMetricsF metrics(MorvelText::secondary(context).font);
+  qreal widest = atLeast;
+  for (const QString &label : labels)
+    for (const QString &word : label.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      widest = std::max(widest, std::ceil(metrics.horizontalAdvance(word)) + 1);
+  return int(widest);
 }
 
 void nameMorvelControl(QWidget *control, const QString &name, const QString &description) {

@@ -2,6 +2,7 @@
 
 #include "kit/morvel_accessible.h"
 #include "kit/morvel_cut_text.h"
+#include "kit/morvel_direction.h"
 #include "kit/morvel_theme.h"
 
 #include <QFontMetricsF>
@@ -139,6 +140,7 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
       x = width() - fm.horizontalAdvance(shown);
     else if (alignment & Qt::AlignHCenter)
       x = (width() - fm.horizontalAdvance(shown)) / 2;
+    p.setLayoutDirection(morvelTextDirection(shown));
     p.drawText(QPointF(x, y + lead + fm.ascent()), shown);
     return;
   }

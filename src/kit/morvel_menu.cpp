@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -43,7 +44,7 @@ bool MorvelMenuRow::hovered() const {
 QSize MorvelMenuRow::sizeHint() const {
   const MorvelTextStyle s = MorvelText::body(this);
   qreal w = 16 + QFontMetricsF(s.font).horizontalAdvance(item_.label);
-  if (item_.icon)
+  if (item_.icon || panel_->hasIcons())
     w += 13 + 6;
   return {int(std::ceil(w)) + 1, int(std::ceil(s.lineHeightPx() + 8))};
 }
@@ -73,15 +74,16 @@ void MorvelMenuRow::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()), 4, 4);
   }
   qreal x = 8;
-  if (item_.icon) {
+  if (item_.icon)
     paintMorvelGlyph(p, morvelVisualRect(this, QRectF(x, 0, 13, height())), *item_.icon, 13, fg);
+  if (item_.icon || panel_->hasIcons())
     x += 13 + 6;
-  }
   const MorvelTextStyle s = MorvelText::body(this, fg);
   p.setFont(s.font);
   p.setPen(fg);
   const QFontMetricsF fm(s.font);
   const QString text = fm.elidedText(item_.label, Qt::ElideRight, width() - x - 8);
+  p.setLayoutDirection(morvelTextDirection(text));
   p.drawText(
       QPointF(morvelVisualX(this, x, fm.horizontalAdvance(text)), (height() - fm.height()) / 2 + fm.ascent()),
       text);
@@ -96,6 +98,8 @@ MorvelMenuPanel::MorvelMenuPanel(const QList<MorvelMenuItem> &items, qreal minWi
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(4, 4, 4, 4);
   column->setSpacing(0);
+  hasIcons_ =
+      std::any_of(items.cbegin(), items.cend(), [](const MorvelMenuItem &item) { return bool(item.icon); });
   for (const MorvelMenuItem &item : items) {
     auto *row = new MorvelMenuRow(item, this, int(rows_.size()));
     rows_.append(row);

@@ -54,6 +54,8 @@ public:
                   std::function<void(const MorvelMenuItem &)> choose);
 
   QList<MorvelMenuRow *> rows() const { return rows_; }
+  // Some row shows an icon (a check mark): every row keeps its place, so that the words line up.
+  bool hasIcons() const { return hasIcons_; }
   // -1 when no row is lit.
   int activeIndex() const { return active_; }
   void setActiveIndex(int index);
@@ -71,6 +73,7 @@ private:
   qreal minWidth_;
   std::function<void(const MorvelMenuItem &)> choose_;
   QList<MorvelMenuRow *> rows_;
+  bool hasIcons_ = false;
   int active_ = -1;
 };
 

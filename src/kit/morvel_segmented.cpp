@@ -145,8 +145,10 @@ void MorvelSegmentedBase::paintEvent(QPaintEvent *) {
   const MorvelTextStyle s = MorvelText::body(this);
   p.setFont(s.font);
   p.setPen(s.color);
-  for (int i = 0; i < labels_.size(); ++i)
+  for (int i = 0; i < labels_.size(); ++i) {
+    p.setLayoutDirection(morvelTextDirection(labels_[i]));
     p.drawText(segmentRect(i), Qt::AlignCenter, labels_[i]);
+  }
   if (morvelShowsFocusRing(this))
     paintMorvelFocusRing(p, rect(), kRadius, this);
 }

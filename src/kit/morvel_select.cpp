@@ -156,6 +156,7 @@ void MorvelSelectBase::paintEvent(QPaintEvent *) {
   p.setFont(s.font);
   p.setPen(s.color);
   const QString shown = paintedText();
+  p.setLayoutDirection(morvelTextDirection(shown));
   p.drawText(QPointF(morvelVisualX(this, 8, fm.horizontalAdvance(shown)),
                      (height() - fm.height()) / 2 + fm.ascent()),
              shown);

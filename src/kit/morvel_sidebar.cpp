@@ -359,6 +359,7 @@ void MorvelSidebarRow::paintEvent(QPaintEvent *) {
   p.setFont(s.font);
   p.setPen(s.color);
   const QString label = fm.elidedText(item_.label, Qt::ElideRight, std::max<qreal>(0, right - x));
+  p.setLayoutDirection(morvelTextDirection(label));
   p.drawText(QPointF(morvelVisualX(this, x, fm.horizontalAdvance(label)),
                      inner.center().y() - fm.height() / 2 + fm.ascent()),
              label);

@@ -107,6 +107,7 @@ protected:
     const qreal textWidth = fm.horizontalAdvance(text);
     p.setFont(s.font);
     p.setPen(s.color);
+    p.setLayoutDirection(morvelTextDirection(text));
     p.drawText(QPointF(morvelVisualX(this, kCellPad, textWidth), (height() - fm.height()) / 2 + fm.ascent()),
                text);
     if (sorted) {
@@ -522,9 +523,9 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
       flexMin += mins[c];
     }
   }
-  const auto share = [&](QList<int> columns, qreal free, bool atLeastMinimum) {
-    // Shares by flex; with atLeastMinimum a column whose share is below its minimum gets the minimum
-    // and the others share what is left, until every share holds.
+  const auto share = [&](QList<int> columns, qreal free) {
+    // Shares by flex; a column whose share is below its minimum gets the minimum and the others
+    // share what is left, until every share holds.
     for (bool settled = false; !settled && !columns.isEmpty();) {
       settled = true;
       int flex = 0;
@@ -532,7 +533,7 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
         flex += std::max(0, specs_[c].flex);
       for (int c : std::as_const(columns)) {
         const qreal w = flex > 0 ? free * std::max(0, specs_[c].flex) / flex : 0;
-        if (atLeastMinimum && w < mins[c]) {
+        if (w < mins[c]) {
           widths[c] = mins[c];
           free -= mins[c];
           columns.removeOne(c);
@@ -547,7 +548,7 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
     for (int c = 0; c < n; ++c)
       if (plan.shown[c] && specs_[c].width)
         widths[c] = std::max(*specs_[c].width, mins[c]);
-    share(filling, totalWidth - fixedPreferred, true);
+    share(filling, totalWidth - fixedPreferred);
   } else if (totalWidth >= fixedMin + flexMin) {
     // The filling columns at their minimum; the fixed ones give up what they have beyond theirs.
     const qreal spare = totalWidth - fixedMin - flexMin;
@@ -563,11 +564,12 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
       }
     }
   } else {
-    // Even the columns that stay do not fit: the filling ones share what the fixed ones leave.
+    // Even the columns that stay do not fit: each gets the same part of its minimum, so that none
+    // (the subject least of all) vanishes while another keeps all it needs; their texts are cut.
+    const qreal part = fixedMin + flexMin > 0 ? std::max<qreal>(0, totalWidth) / (fixedMin + flexMin) : 0;
     for (int c = 0; c < n; ++c)
-      if (plan.shown[c] && specs_[c].width)
-        widths[c] = mins[c];
-    share(filling, std::max<qreal>(0, totalWidth - fixedMin), false);
+      if (plan.shown[c])
+        widths[c] = mins[c] * part;
   }
   qreal x = 0;
   for (int c = 0; c < n; ++c) {

@@ -49,12 +49,14 @@ void MorvelTwoLineCell::paintEvent(QPaintEvent *) {
   p.setFont(a.font);
   p.setPen(a.color);
   const QString first = fa.elidedText(first_, Qt::ElideRight, width());
+  p.setLayoutDirection(morvelTextDirection(first));
   p.drawText(QPointF(morvelVisualX(this, 0, fa.horizontalAdvance(first)),
                      (a.lineHeightPx() - fa.height()) / 2 + fa.ascent()),
              first);
   p.setFont(b.font);
   p.setPen(b.color);
   const QString second = fb.elidedText(second_, Qt::ElideRight, width());
+  p.setLayoutDirection(morvelTextDirection(second));
   p.drawText(QPointF(morvelVisualX(this, 0, fb.horizontalAdvance(second)),
                      a.lineHeightPx() + (b.lineHeightPx() - fb.height()) / 2 + fb.ascent()),
              second);

@@ -16,6 +16,8 @@
 #include "kit/morvel_two_line_cell.h"
 #include "label_lines.h"
 
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -161,6 +163,25 @@ private Q_SLOTS:
     label->setText(QStringLiteral("Open"));
     QCOMPARE(label->shownText(), QStringLiteral("Open"));
     QCOMPARE(toolTipAt(label, QPoint(10, 10)), QString());
+  }
+
+  // A form's label wraps between words, never inside one: a box too narrow for its longest word
+  // (a German compound) grows to hold it, and rows given labelWidthFor() line up.
+  void aFormLabelNeverBreaksAWord() {
+    QWidget window;
+    const QString longWord = QStringLiteral("Benutzername");
+    auto *row = new MorvelFormRow(longWord, new QLineEdit, {}, 30, &window);
+    const QStringList labels{longWord, QStringLiteral("Code")};
+    const int shared = MorvelFormRow::labelWidthFor(labels, 30, &window);
+    auto *other = new MorvelFormRow(QStringLiteral("Code"), new QLineEdit, {}, shared, &window);
+    other->move(0, 60);
+    window.resize(400, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QFontMetricsF metrics(row->labelWidget()->textStyle().font);
+    QVERIFY(row->labelWidget()->width() >= metrics.horizontalAdvance(longWord));
+    QCOMPARE(test::linesNeeded(row->labelWidget()), 1);
+    QCOMPARE(other->labelWidget()->width(), row->labelWidget()->width());
   }
 
   // Badges and selects cut their label the same way.

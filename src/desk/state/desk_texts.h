@@ -91,9 +91,12 @@ inline QString ageHoursMinutes(qint64 hours, qint64 minutes) {
 inline QString ageDays(qint64 days) {
   return QCoreApplication::translate("desk_texts", "%1 d").arg(uiLocale().toString(days));
 }
-// A QDateTime pattern: "5 Mar 2026 09:07" in English; each language writes its own order.
+// A QDateTime pattern: "5 Mar 2026 09:07" in English; each language writes its own order. Marked as
+// a pattern, so that no made-up language turns its letters into others.
+inline constexpr const char *kPatternNote = "QDateTime pattern";
 inline QString dateTimePattern() {
-  return QCoreApplication::translate("desk_texts", "d MMM yyyy HH:mm");
+  // (lupdate reads only a literal: it is kPatternNote's)
+  return QCoreApplication::translate("desk_texts", "d MMM yyyy HH:mm", "QDateTime pattern");
 }
 
 // The session's words.

@@ -1,5 +1,7 @@
 #include "desk/ui/pseudo_translator.h"
 
+#include "desk/state/desk_texts.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -47,7 +49,6 @@ PseudoTranslator::PseudoTranslator(Qt::LayoutDirection direction, QObject *paren
 
 QString PseudoTranslator::translate(const char *context, const char *sourceText, const char *disambiguation,
                                     int n) const {
-  Q_UNUSED(disambiguation)
   Q_UNUSED(n)
   if (!context || !sourceText) {
     return {};
@@ -56,7 +57,9 @@ QString PseudoTranslator::translate(const char *context, const char *sourceText,
   if (std::strcmp(context, "QGuiApplication") == 0 && std::strcmp(sourceText, "QT_LAYOUT_DIRECTION") == 0) {
     return direction_ == Qt::RightToLeft ? QStringLiteral("RTL") : QStringLiteral("LTR");
   }
-  if (!ourContext(context)) {
+  // A date pattern is read by QDateTime, not by people: accents would make its letters mean nothing.
+  if (!ourContext(context) ||
+      (disambiguation && std::strcmp(disambiguation, desk_texts::kPatternNote) == 0)) {
     return {};
   }
   return pseudo(QString::fromUtf8(sourceText));

@@ -3,6 +3,7 @@
 // build does), and German in use: the words, the plurals, numbers and dates as Germans write them,
 // and Qt's own words. English, the source, is checked exactly by every other test of the screens.
 
+#include "desk/state/desk_texts.h"
 #include "desk/state/format.h"
 #include "desk/ui/inbox/inbox_texts.h"
 #include "desk/ui/presence/presence_texts.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
     PseudoTranslator ltr;
     QVERIFY(PseudoTranslator::isPseudo(ltr.translate("shell_texts", "Live")));
     QCOMPARE(ltr.translate("QShortcut", "Ctrl"), QString());
+    // a date pattern is QDateTime's to read: the pseudo form would turn it into no date at all
+    QCOMPARE(ltr.translate("desk_texts", "d MMM yyyy HH:mm", desk_texts::kPatternNote), QString());
     QCOMPARE(ltr.translate("QGuiApplication", "QT_LAYOUT_DIRECTION"), QStringLiteral("LTR"));
     PseudoTranslator rtl(Qt::RightToLeft);
     QCOMPARE(rtl.translate("QGuiApplication", "QT_LAYOUT_DIRECTION"), QStringLiteral("RTL"));

@@ -307,7 +307,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
         cell->setChanged(isMarked(t));
         return cell;
       },
-      std::nullopt, 5, [](const QWidget *w) { return letters(w, 16); }, stays);
+      std::nullopt, 5, [](const QWidget *w) { return letters(w, 28); }, stays);
   columns << column(
       QStringLiteral("source"), inbox_texts::columnFrom(),
       [](const TicketPtr &t, QWidget *reuse) -> QWidget * {

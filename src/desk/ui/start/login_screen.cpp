@@ -26,6 +26,13 @@ namespace {
 
 constexpr int kLabelWidth = 80;
 
+// One label width for every row of the form, the code's too, so that the fields line up whatever
+// the language's longest word.
+int formLabelWidth(const QWidget *context) {
+  return MorvelFormRow::labelWidthFor({start_texts::userName(), start_texts::password(), start_texts::code()},
+                                      kLabelWidth, context);
+}
+
 // A single-line field; its form row names it for screen readers by the row's label.
 MorvelTextField *field(const QString &key, QWidget *parent) {
   auto *field = new MorvelTextField(parent);
@@ -71,13 +78,14 @@ LoginScreen::LoginScreen(SessionController *session, QWidget *parent)
   user_->setAutofocus(lastUsername.isEmpty());
   // Return in the user name moves on to the password, as the next thing to type.
   user_->setOnSubmitted([this](const QString &) { password_->setFocus(Qt::TabFocusReason); });
-  column_->addWidget(new MorvelFormRow(start_texts::userName(), user_, QString(), kLabelWidth, body));
+  const int labelWidth = formLabelWidth(body);
+  column_->addWidget(new MorvelFormRow(start_texts::userName(), user_, QString(), labelWidth, body));
 
   password_ = field(QStringLiteral("login-password"), body);
   password_->setObscure(true);
   password_->setAutofocus(!lastUsername.isEmpty());
   password_->setOnSubmitted([this](const QString &) { submit(); });
-  column_->addWidget(new MorvelFormRow(start_texts::password(), password_, QString(), kLabelWidth, body));
+  column_->addWidget(new MorvelFormRow(start_texts::password(), password_, QString(), labelWidth, body));
 
   errorBanner_ = new MorvelBanner(QString(), MorvelTone::danger, body);
   errorBanner_->setObjectName(QStringLiteral("login-error"));
@@ -143,7 +151,7 @@ void LoginScreen::showCodeRow() {
   code_ = field(QStringLiteral("login-totp"), body);
   code_->setPlaceholder(start_texts::codePlaceholder());
   code_->setOnSubmitted([this](const QString &) { submit(); });
-  codeRow_ = new MorvelFormRow(start_texts::code(), code_, QString(), kLabelWidth, body);
+  codeRow_ = new MorvelFormRow(start_texts::code(), code_, QString(), formLabelWidth(body), body);
   column_->insertWidget(column_->indexOf(errorBanner_), codeRow_);
   setTabOrder(password_->editor(), code_->editor());
   setTabOrder(code_->editor(), submit_);

@@ -111,10 +111,6 @@
         <translation>%1 T.</translation>
     </message>
     <message>
-        <source>d MMM yyyy HH:mm</source>
-        <translation>d. MMM yyyy, HH:mm</translation>
-    </message>
-    <message>
         <source>Your Keyvane account has no Norvale role yet. Ask an identity admin in Keyvane for dispatcher or viewer.</source>
         <translation>Ihr Keyvane-Konto hat noch keine Norvale-Rolle. Bitten Sie einen Identitätsadministrator in Keyvane um die Rolle Disponent oder Betrachter.</translation>
     </message>
@@ -129,6 +125,11 @@
     <message>
         <source>Your session ended. Sign in again.</source>
         <translation>Ihre Sitzung ist beendet. Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>d MMM yyyy HH:mm</source>
+        <comment>QDateTime pattern</comment>
+        <translation>d. MMM yyyy, HH:mm</translation>
     </message>
 </context>
 <context>

@@ -313,9 +313,9 @@ private Q_SLOTS:
   }
 
   // The inbox is as wide as a window of 1 040, 1 280 or 1 920 px leaves beside the sidebar, with the
-  // detail closed or open. Every column shown gets at least its minimum; those that give way are the
-  // first in their order and no more than needed; ticket, subject and state always show; a hidden
-  // column shows no cell.
+  // detail closed or open. Every column shown gets at least its minimum (unless even ticket, subject
+  // and state alone do not fit); those that give way are the first in their order and no more than
+  // needed; ticket, subject and state always show; a hidden column shows no cell.
   void columnsGiveWayInANarrowWindow_data() {
     QTest::addColumn<int>("window");
     QTest::addColumn<bool>("detail");
@@ -336,37 +336,52 @@ private Q_SLOTS:
     drainEvents();
     InboxScreen::TicketTable *table = inbox->table();
     const auto specs = table->columnSpecs();
+    MorvelTableRow *row = table->rowWidget(0);
+    QVERIFY(row);
+    const qreal room = row->width();
     qreal needed = 0;
     int lastHidden = 0;
     int firstShownYielding = std::numeric_limits<int>::max();
     QStringList hidden;
-    MorvelTableRow *row = table->rowWidget(0);
-    QVERIFY(row);
     for (int c = 0; c < specs.size(); ++c) {
-      auto *header = find<QWidget>("col-" + specs[c].key);
-      if (!table->isColumnShown(c)) {
+      if (table->isColumnShown(c)) {
+        needed += table->minimumColumnWidth(c);
+        if (specs[c].giveWay > 0)
+          firstShownYielding = std::min(firstShownYielding, specs[c].giveWay);
+      } else {
         hidden << specs[c].key;
         QVERIFY2(specs[c].giveWay > 0, qPrintable(specs[c].key));
         lastHidden = std::max(lastHidden, specs[c].giveWay);
-        QVERIFY(!header->isVisible() && !row->cells()[c]->isVisible());
+      }
+    }
+    for (const QString key : {"id", "subject", "state"})
+      QVERIFY2(!hidden.contains(key), qPrintable(key));
+    QVERIFY2(lastHidden < firstShownYielding, qPrintable(hidden.join(u',')));
+    // Only when every column that may give way has, and those that stay still do not fit, may a
+    // column be narrower than it reads: then each by the same part.
+    const bool overfull = needed > room;
+    if (overfull)
+      QCOMPARE(firstShownYielding, std::numeric_limits<int>::max());
+    for (int c = 0; c < specs.size(); ++c) {
+      auto *header = find<QWidget>("col-" + specs[c].key);
+      QWidget *cell = row->cells()[c];
+      if (!table->isColumnShown(c)) {
+        QVERIFY(!header->isVisible() && !cell->isVisible());
         continue;
       }
-      needed += table->minimumColumnWidth(c);
-      if (specs[c].giveWay > 0)
-        firstShownYielding = std::min(firstShownYielding, specs[c].giveWay);
+      QVERIFY(cell->isVisible());
+      QVERIFY(row->rect().contains(cell->geometry()));
+      if (overfull) {
+        // each the same part of its minimum: the subject does not vanish while a badge stays whole
+        QVERIFY(std::abs(header->width() / table->minimumColumnWidth(c) - room / needed) < 0.05);
+        continue;
+      }
       QVERIFY2(header->width() + 1 >= table->minimumColumnWidth(c),
                qPrintable(QStringLiteral("%1: %2 of %3 px")
                               .arg(specs[c].key)
                               .arg(header->width())
                               .arg(table->minimumColumnWidth(c))));
-      QVERIFY(row->cells()[c]->isVisible());
-      QVERIFY(row->rect().contains(row->cells()[c]->geometry()));
     }
-    for (const QString key : {"id", "subject", "state"})
-      QVERIFY2(!hidden.contains(key), qPrintable(key));
-    QVERIFY2(lastHidden < firstShownYielding, qPrintable(hidden.join(u',')));
-    const qreal room = row->width();
-    QVERIFY(needed <= room);
     // no more hidden than needed: the last to give way would not have fitted
     for (int c = 0; c < specs.size(); ++c) {
       if (specs[c].giveWay == lastHidden && !hidden.isEmpty())
