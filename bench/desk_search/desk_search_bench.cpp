@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "bench_measures.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -321,22 +323,30 @@ void typing(benchmark::State &state, ServedDesk &desk) {
   inbox->show();
   test::drainEvents();
 
-  // Until every list asked for has been answered and the inbox has shown the last answer.
+  // Until every list asked for has been answered and the inbox has shown the last answer. The
+  // thread sleeps while it waits, as the app's does (processEvents with WaitForMoreEvents and a
+  // time spins here, taking a core from the server it waits for).
+  const auto waitUntil = [](const std::function<bool()> &done) {
+    while (!done()) {
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+          loop.quit();
+      });
+      poll.start(1);
+      loop.exec();
+    }
+  };
   const auto waitForLists = [&] {
-    while (api->ended < api->started) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    waitUntil([&] { return api->ended >= api->started; });
     QCoreApplication::processEvents();
-    while (inbox->refreshPending()) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    waitUntil([&] { return !inbox->refreshPending(); });
   };
   QElapsedTimer loading;
   loading.start();
   store->reload();
-  while (!store->loaded() && !store->loadError()) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
+  waitUntil([&] { return store->loaded() || store->loadError().has_value(); });
   waitForLists();
   inbox->repaint();
   state.counters["load_ms"] = double(loading.nsecsElapsed()) / 1e6;

@@ -351,6 +351,34 @@ private Q_SLOTS:
     QCOMPARE(qobject_cast<MorvelLabel *>(table.rowWidget(6)->cells().first())->text(), QString("K6"));
   }
 
+  // A list that grows by a row changes the scroll bar's range; with hundreds of rows its handle
+  // keeps its least length and, at the top, its place, so the bar is not painted again. A change it
+  // shows (scrolled, or so few rows that the handle grows) paints it.
+  void scrollBarPaintsOnlyWhatItShows() {
+    Host host(1000);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    QScrollBar *bar = host.table->scrollBar();
+    bar->installEventFilter(&paints);
+    const int rangeBefore = bar->maximum();
+    host.table->setRows(items(1001));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), rangeBefore + kRowHeight);
+    QCOMPARE(paints.count.value(bar), 0);
+
+    host.table->setScrollOffset(kRowHeight * 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count.value(bar), 1);
+    host.table->setScrollOffset(0);
+    QCoreApplication::processEvents();
+    paints.count.clear();
+    host.table->setRows(items(8));
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count.value(bar), 1);
+  }
+
   // A row inserted above the others moves them: the rows that stay in view keep their widgets and
   // are moved, not built again; only the new row, the rows named changed and a row that enters the
   // view are built. Every widget then shows its own row.
