@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include "bench_measures.h"
@@ -39,7 +38,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -323,30 +321,22 @@ void typing(benchmark::State &state, ServedDesk &desk) {
   inbox->show();
   test::drainEvents();
 
-  // Until every list asked for has been answered and the inbox has shown the last answer. The
-  // thread sleeps while it waits, as the app's does (processEvents with WaitForMoreEvents and a
-  // time spins here, taking a core from the server it waits for).
-  const auto waitUntil = [](const std::function<bool()> &done) {
-    while (!done()) {
-      QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-          loop.quit();
-      });
-      poll.start(1);
-      loop.exec();
-    }
-  };
+  // Until every list asked for has been answered and the inbox has shown the last answer.
   const auto waitForLists = [&] {
-    waitUntil([&] { return api->ended >= api->started; });
+    while (api->ended < api->started) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     QCoreApplication::processEvents();
-    waitUntil([&] { return !inbox->refreshPending(); });
+    while (inbox->refreshPending()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
   };
   QElapsedTimer loading;
   loading.start();
   store->reload();
-  waitUntil([&] { return store->loaded() || store->loadError().has_value(); });
+  while (!store->loaded() && !store->loadError()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
   waitForLists();
   inbox->repaint();
   state.counters["load_ms"] = double(loading.nsecsElapsed()) / 1e6;
