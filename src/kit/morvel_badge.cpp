@@ -5,6 +5,7 @@
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -48,8 +49,12 @@ QColor MorvelBadge::backgroundColor() const {
 
 QSize MorvelBadge::sizeHint() const {
   const MorvelTextStyle s = badgeText(this, textColor());
-  const QFontMetricsF fm(s.font);
-  return {int(std::ceil(fm.horizontalAdvance(label_) + 2 * kPad)), int(std::ceil(s.lineHeightPx() + 2))};
+  if (measuredWidth_ < 0 || measuredLabel_ != label_ || measuredFont_ != s.font) {
+    measuredWidth_ = QFontMetricsF(s.font).horizontalAdvance(label_);
+    measuredLabel_ = label_;
+    measuredFont_ = s.font;
+  }
+  return {int(std::ceil(measuredWidth_ + 2 * kPad)), int(std::ceil(s.lineHeightPx() + 2))};
 }
 
 QString MorvelBadge::shownText() const {
@@ -58,7 +63,8 @@ QString MorvelBadge::shownText() const {
 }
 
 bool MorvelBadge::event(QEvent *event) {
-  if (morvelAnswerCutTextTip(this, event, label_, shownText()))
+  // (what is shown is measured for a tip only: every other event passes straight on)
+  if (event->type() == QEvent::ToolTip && morvelAnswerCutTextTip(this, event, label_, shownText()))
     return true;
   return QWidget::event(event);
 }

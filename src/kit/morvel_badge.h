@@ -2,6 +2,7 @@
 
 #include "kit/morvel_palette.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace norvale {
@@ -34,6 +35,11 @@ protected:
 private:
   QString label_;
   MorvelTone tone_;
+  // The label's width in the font it was last measured in: a badge in a table row is laid out and
+  // painted again and again with the same label, and measuring it means shaping it.
+  mutable QString measuredLabel_;
+  mutable QFont measuredFont_;
+  mutable qreal measuredWidth_ = -1;
 };
 
 } // namespace norvale

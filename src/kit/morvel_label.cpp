@@ -82,21 +82,37 @@ void MorvelLabel::setAlignment(Qt::Alignment alignment) {
 QString MorvelLabel::shownText() const {
   if (wrap_)
     return text_;
-  const QFontMetricsF fm(textStyle().font);
-  const QString shown = fm.elidedText(text_, Qt::ElideRight, width());
+  return cutText(textStyle().font, width());
+}
+
+QString MorvelLabel::cutText(const QFont &font, int width) const {
+  if (cut_ && cut_->text == text_ && cut_->width == width && cut_->font == font)
+    return cut_->cut;
+  const QFontMetricsF fm(font);
+  QString shown = fm.elidedText(text_, Qt::ElideRight, width);
   // A place too narrow for even "…" still shows that something is cut (and its tool tip tells
   // what): an empty place would say there is nothing.
-  return shown.isEmpty() && !text_.isEmpty() ? QString(QChar(0x2026)) : shown;
+  if (shown.isEmpty() && !text_.isEmpty())
+    shown = QString(QChar(0x2026));
+  Measured made{text_, font, 0, false, width, {}, shown};
+  cut_ = std::move(made);
+  return cut_->cut;
 }
 
 QSize MorvelLabel::sizeHint() const {
   const MorvelTextStyle style = textStyle();
+  const qreal lineHeight = style.lineHeightPx();
+  if (hint_ && hint_->text == text_ && hint_->wrap == wrap_ && hint_->lineHeight == lineHeight &&
+      hint_->font == style.font)
+    return hint_->hint;
   const QFontMetricsF fm(style.font);
   qreal w = 0;
   for (const QString &line : text_.split(QLatin1Char('\n')))
     w = std::max(w, fm.horizontalAdvance(line));
   const int lines = wrap_ ? int(text_.count(QLatin1Char('\n'))) + 1 : 1;
-  return {int(std::ceil(w)) + 1, int(std::ceil(style.lineHeightPx() * lines))};
+  const QSize hint(int(std::ceil(w)) + 1, int(std::ceil(lineHeight * lines)));
+  hint_ = Measured{text_, style.font, lineHeight, wrap_, 0, hint, {}};
+  return hint;
 }
 
 QSize MorvelLabel::minimumSizeHint() const {
@@ -114,7 +130,8 @@ int MorvelLabel::heightForWidth(int width) const {
 }
 
 bool MorvelLabel::event(QEvent *event) {
-  if (!wrap_ && morvelAnswerCutTextTip(this, event, text_, shownText()))
+  // (what is shown is measured for a tip only: every other event passes straight on)
+  if (event->type() == QEvent::ToolTip && !wrap_ && morvelAnswerCutTextTip(this, event, text_, shownText()))
     return true;
   return QWidget::event(event);
 }
@@ -131,7 +148,7 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
   // on the right.
   const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), alignment_);
   if (!wrap_) {
-    const QString shown = shownText();
+    const QString shown = cutText(style.font, width());
     qreal y = (height() - lh) / 2;
     if (alignment_ & Qt::AlignTop)
       y = 0;

@@ -2,9 +2,11 @@
 
 #include "kit/morvel_text.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace norvale {
 
@@ -45,8 +47,24 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  // What the last measure or cut was made for, and its result: a row of a table is bound, laid out
+  // and painted again and again with the same text, and measuring a text means shaping it.
+  struct Measured {
+    QString text;
+    QFont font;
+    qreal lineHeight = 0;
+    bool wrap = false;
+    int width = 0;
+    QSize hint;
+    QString cut;
+  };
+  // The text cut to `width` in `font`, kept until the text, the font or the width change.
+  QString cutText(const QFont &font, int width) const;
+
   QString text_;
   StyleFn style_;
+  mutable std::optional<Measured> hint_;
+  mutable std::optional<Measured> cut_;
   QPointer<QWidget> buddy_;
   bool wrap_ = true;
   // Without a vertical flag, one line sits in the middle of the label's height and wrapped lines

@@ -5,7 +5,8 @@
 
 namespace norvale {
 
-MorvelScrollBar::MorvelScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+MorvelScrollBar::MorvelScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent) {}
 
 MorvelScrollBar::Look MorvelScrollBar::look() const {
   QStyleOptionSlider option;

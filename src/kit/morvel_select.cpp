@@ -64,7 +64,8 @@ QString MorvelSelectBase::paintedText() const {
 }
 
 bool MorvelSelectBase::event(QEvent *event) {
-  if (morvelAnswerCutTextTip(this, event, shownText(), paintedText()))
+  // (what is shown is measured for a tip only: every other event passes straight on)
+  if (event->type() == QEvent::ToolTip && morvelAnswerCutTextTip(this, event, shownText(), paintedText()))
     return true;
   return QWidget::event(event);
 }

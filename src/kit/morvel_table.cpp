@@ -742,28 +742,38 @@ void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
   const int h = viewport->height();
   const int first = n > 0 ? std::clamp(offset / rowHeight_, 0, n - 1) : 0;
   const int last = n > 0 ? std::min(n - 1, (offset + h - 1) / rowHeight_) : -1;
-  // Rows that left the view become spare, ready for rows that enter it.
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (it.key() < first || it.key() > last) {
-      MorvelTableRow *row = it.value();
-      row->hide();
-      row->setObjectName(QString());
-      row->index_ = -1;
-      spare_.append(row);
-      it = live_.erase(it);
-    } else {
-      ++it;
-    }
+  // A row keeps its widget while it stays in view, wherever it moves: a row inserted above the
+  // others moves them, and each is only moved, not built again. Rows that left the view become
+  // spare, ready for rows that enter it.
+  QHash<QString, MorvelTableRow *> byKey;
+  byKey.reserve(live_.size());
+  for (MorvelTableRow *row : std::as_const(live_))
+    byKey.insert(row->key_, row);
+  QHash<int, MorvelTableRow *> kept;
+  kept.reserve(std::max(0, last - first + 1));
+  for (int i = first; i <= last; ++i) {
+    if (MorvelTableRow *row = byKey.take(keyAt(i)))
+      kept.insert(i, row);
   }
+  // A row that left the view goes straight to one that entered it, still shown.
+  QList<MorvelTableRow *> leaving = byKey.values();
+  live_ = std::move(kept);
   const int w = viewport->width();
   for (int i = first; i <= last; ++i) {
     MorvelTableRow *row = live_.value(i, nullptr);
     if (!row) {
-      row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
+      if (!leaving.isEmpty())
+        row = leaving.takeLast();
+      else
+        row = spare_.isEmpty() ? new MorvelTableRow(this, viewport) : spare_.takeLast();
       live_.insert(i, row);
       bindRow(row, i);
-    } else if (rebindAll || (changed && (row->key_ != keyAt(i) || changed(order_[std::size_t(i)])))) {
+    } else if (rebindAll || (changed && changed(order_[std::size_t(i)]))) {
       bindRow(row, i);
+    } else if (row->index_ != i) {
+      // its stripe, hover and cursor ring go by its place
+      row->index_ = i;
+      row->update();
     }
     const QRect geometry(0, i * rowHeight_ - offset, w, rowHeight_);
     if (row->geometry() != geometry) {
@@ -773,6 +783,12 @@ void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
         layoutCells(row);
     }
     row->show();
+  }
+  for (MorvelTableRow *row : std::as_const(leaving)) {
+    row->hide();
+    row->setObjectName(QString());
+    row->index_ = -1;
+    spare_.append(row);
   }
   // the rows' width follows the scroll bar, which comes and goes with the rows; a push that keeps
   // the width lays no column out again

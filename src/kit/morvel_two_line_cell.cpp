@@ -5,6 +5,7 @@
 #include "kit/morvel_text.h"
 #include "kit/morvel_theme.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -30,6 +31,9 @@ QSize MorvelTwoLineCell::sizeHint() const {
 }
 
 bool MorvelTwoLineCell::event(QEvent *event) {
+  // what is shown is measured for a tip only: every other event passes straight on
+  if (event->type() != QEvent::ToolTip)
+    return QWidget::event(event);
   const QFontMetricsF fa(MorvelText::body(this).font);
   const QFontMetricsF fb(MorvelText::caption(this).font);
   const QString whole = first_ + QLatin1Char('\n') + second_;

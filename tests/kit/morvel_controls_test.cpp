@@ -4,6 +4,7 @@
 #include "kit/morvel_label.h"
 #include "kit/morvel_search_field.h"
 #include "kit/morvel_segmented.h"
+#include "kit/morvel_select.h"
 #include "kit/morvel_selectable_text.h"
 #include "kit/morvel_text_field.h"
 #include "kit/morvel_theme.h"
@@ -59,6 +60,34 @@ private Q_SLOTS:
   void initTestCase() {
     MorvelTiming::current().animations = false;
     MorvelTheme::instance().setBrightnessOverride(MorvelBrightness::light);
+  }
+
+  // The box shows the chosen label alone: options coming or going around it change nothing on
+  // screen and paint nothing; another chosen label, or none, paints the box.
+  void selectPaintsOnlyWhenItsLabelChanges() {
+    struct Paints : QObject {
+      int count = 0;
+      bool eventFilter(QObject *, QEvent *event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+      }
+    } paints;
+    QWidget window;
+    auto *select = new MorvelSelect<int>({{1, "Field"}, {2, "Billing"}}, 1, {}, "Choose", 170, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    select->installEventFilter(&paints);
+    select->set({{1, "Field"}, {2, "Billing"}, {3, "Care"}}, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    select->set({{1, "Field team"}, {2, "Billing"}}, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 1);
+    select->set({{1, "Field team"}, {2, "Billing"}}, std::nullopt);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 2);
+    QCOMPARE(select->shownText(), QString("Choose"));
   }
 
   void busyButtonIgnoresClicksAndKeys() {

@@ -69,12 +69,17 @@ struct PaintCounter : QObject {
 };
 
 // The events a real double click delivers: press, release, double click, release.
-void doubleClick(QWidget *row) {
+// Two clicks on the place of row `index`: each lands on whatever row widget is there by then (the
+// rows may have moved under the pointer in between).
+void doubleClick(MorvelTableBase *table, int index) {
   const QPoint at(20, 10);
-  QTest::mousePress(row, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(row, Qt::LeftButton, {}, at);
-  QTest::mouseDClick(row, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+  using Send = void (*)(QWidget *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+  for (const Send send : {Send(&QTest::mousePress), Send(&QTest::mouseRelease), Send(&QTest::mouseDClick),
+                          Send(&QTest::mouseRelease)}) {
+    // a row taken away leaves nothing there to click
+    if (QWidget *row = table->rowWidget(index))
+      send(row, Qt::LeftButton, {}, at, -1);
+  }
 }
 
 QString onlyKey(const QSet<QString> &keys) {
@@ -285,7 +290,7 @@ private Q_SLOTS:
       if (change != "keep")
         host.table->setRows(next);
     });
-    doubleClick(host.table->rowWidget(3));
+    doubleClick(host.table, 3);
     QCOMPARE(calls, 2); // both clicks reached the owner
     QCOMPARE(opens, opened);
   }
@@ -296,7 +301,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QStringList opens;
     host.table->setOnOpen([&](const Item &i) { opens << i.key; });
-    doubleClick(host.table->rowWidget(2));
+    doubleClick(host.table, 2);
     QCOMPARE(opens, QStringList{"K2"});
     QCOMPARE(onlyKey(host.reported.last()), QString("K2"));
   }
@@ -344,6 +349,91 @@ private Q_SLOTS:
     QCOMPARE(built, kVisibleRows);
     QCOMPARE(table.rowWidget(6)->y(), 6 * kRowHeight - table.scrollOffset());
     QCOMPARE(qobject_cast<MorvelLabel *>(table.rowWidget(6)->cells().first())->text(), QString("K6"));
+  }
+
+  // A list that grows by a row changes the scroll bar's range; with hundreds of rows its handle
+  // keeps its least length and, at the top, its place, so the bar is not painted again. A change it
+  // shows (scrolled, or so few rows that the handle grows) paints it.
+  void scrollBarPaintsOnlyWhatItShows() {
+    Host host(1000);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    QScrollBar *bar = host.table->scrollBar();
+    bar->installEventFilter(&paints);
+    const int rangeBefore = bar->maximum();
+    host.table->setRows(items(1001));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), rangeBefore + kRowHeight);
+    QCOMPARE(paints.count.value(bar), 0);
+
+    host.table->setScrollOffset(kRowHeight * 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count.value(bar), 1);
+    host.table->setScrollOffset(0);
+    QCoreApplication::processEvents();
+    paints.count.clear();
+    host.table->setRows(items(8));
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count.value(bar), 1);
+  }
+
+  // A row inserted above the others moves them: the rows that stay in view keep their widgets and
+  // are moved, not built again; only the new row, the rows named changed and a row that enters the
+  // view are built. Every widget then shows its own row.
+  void insertedRowsMoveTheOthers_data() {
+    QTest::addColumn<int>("insertAt");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<int>("builds");
+    QTest::newRow("at the top") << 0 << QStringList{"new"} << 1;
+    QTest::newRow("in the middle") << 2 << QStringList{"new"} << 1;
+    QTest::newRow("in the middle, a moved row changed too") << 2 << QStringList{"new", "K3"} << 2;
+    QTest::newRow("below the view") << 40 << QStringList{"new"} << 0;
+  }
+  void insertedRowsMoveTheOthers() {
+    QFETCH(int, insertAt);
+    QFETCH(QStringList, changed);
+    QFETCH(int, builds);
+    int built = 0;
+    QWidget host;
+    QList<MorvelColumn<Item>> cols{{"key",
+                                    "Key",
+                                    [&built](const Item &item, QWidget *reuse) -> QWidget * {
+                                      ++built;
+                                      auto *l = morvelReuse<MorvelLabel>(reuse);
+                                      l->setText(item.key);
+                                      return l;
+                                    },
+                                    {},
+                                    std::nullopt,
+                                    1}};
+    Table table(
+        cols, [](const Item &i) { return i.key; }, &host);
+    table.setRowHeight(kRowHeight);
+    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
+    std::vector<Item> rows = items(50);
+    table.setRows(rows);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QList<MorvelTableRow *> before;
+    for (int i = 0; i < kVisibleRows; ++i)
+      before << table.rowWidget(i);
+
+    rows.insert(rows.begin() + insertAt, Item{"new"});
+    built = 0;
+    table.setRows(rows, QSet<QString>(changed.cbegin(), changed.cend()));
+    QCOMPARE(built, builds);
+    for (int i = 0; i < kVisibleRows; ++i) {
+      MorvelTableRow *row = table.rowWidget(i);
+      QCOMPARE(row->key(), table.keyAt(i));
+      QCOMPARE(qobject_cast<MorvelLabel *>(row->cells().first())->text(), table.keyAt(i));
+      QCOMPARE(row->geometry().top(), i * kRowHeight - table.scrollOffset());
+      // a row that was in view before is shown by the widget that showed it
+      const int was = i < insertAt ? i : i - 1;
+      if (i != insertAt && was < kVisibleRows)
+        QCOMPARE(row, before[was]);
+    }
   }
 
   // The pointer moving from one row to the next repaints those two rows only.

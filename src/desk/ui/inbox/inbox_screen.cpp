@@ -426,9 +426,18 @@ void InboxScreen::refreshList() {
       listFilter_ = store_->inboxFilter();
       rowsRevision_ = store_->listRevision();
       stored_.clear();
-      cellsStale_ = false;
-      table_->setRows(store_->visible());
+      if (std::exchange(cellsStale_, false)) {
+        table_->setRows(store_->visible());
+      } else {
+        table_->editRows([this](std::vector<TicketPtr> &rows) {
+          rows = store_->visible();
+          TicketTable::Changed changed;
+          changed.test = [this](const TicketPtr &row) { return showsOtherThanBefore(row); };
+          return changed;
+        });
+      }
     }
+    rememberRowsInView();
     const auto &selected = store_->selectedId();
     shownSelection_ = selected;
     table_->setSelected(selected ? QSet<QString>{*selected} : QSet<QString>{});
@@ -452,6 +461,26 @@ void InboxScreen::refreshCountLine() {
   countLine_->setText(listed == loadedCount
                           ? inbox_texts::showingCount(loadedCount, store_->total())
                           : inbox_texts::matchingCount(listed, loadedCount, store_->total()));
+}
+
+void InboxScreen::rememberRowsInView() {
+  rowsInView_.clear();
+  if (table_->rowHeight() <= 0)
+    return;
+  for (int i = table_->scrollOffset() / table_->rowHeight(); i < table_->rowCount(); ++i) {
+    const MorvelTableRow *widget = table_->rowWidget(i);
+    if (!widget)
+      break;
+    const TicketPtr &ticket = table_->rowAt(i);
+    rowsInView_.insert(widget->key(),
+                       {ticket, store_->sameFaultNetworks(*ticket), groupText(ticket->group())});
+  }
+}
+
+bool InboxScreen::showsOtherThanBefore(const TicketPtr &row) const {
+  const auto shown = rowsInView_.constFind(QString::fromStdString(row->id()));
+  return shown == rowsInView_.cend() || shown->ticket != row ||
+         shown->sameFault != store_->sameFaultNetworks(*row) || shown->group != groupText(row->group());
 }
 
 void InboxScreen::restyleRows() {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -105,6 +106,9 @@ private:
   void followStoredTickets();
   // Builds the rows in view again at the next frame, for what they show beyond their tickets.
   void restyleRows();
+  // Notes what each row in view shows now, and tells whether a row would show something else.
+  void rememberRowsInView();
+  bool showsOtherThanBefore(const TicketPtr &row) const;
   void placeDetail();
   void scheduleAgeRefresh();
   void keepDetailWidth();
@@ -132,6 +136,14 @@ private:
   std::optional<QString> shownSelection_;
   // Every row in view is built again at the next refresh (the ages, the marks).
   bool cellsStale_ = false;
+  // What the rows in view showed after the last refresh, by key: a list made anew (a keystroke, the
+  // service's matches) builds again only the rows in view that show something else.
+  struct ShownRow {
+    TicketPtr ticket;
+    int sameFault = 1;
+    QString group;
+  };
+  QHash<QString, ShownRow> rowsInView_;
   // The store's revisions the network and group filters' options were made at.
   std::optional<quint64> tenantsRevision_;
   std::optional<quint64> groupsRevision_;
