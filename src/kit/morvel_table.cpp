@@ -564,12 +564,20 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
       }
     }
   } else {
-    // Even the columns that stay do not fit: each gets the same part of its minimum, so that none
-    // (the subject least of all) vanishes while another keeps all it needs; their texts are cut.
-    const qreal part = fixedMin + flexMin > 0 ? std::max<qreal>(0, totalWidth) / (fixedMin + flexMin) : 0;
-    for (int c = 0; c < n; ++c)
-      if (plan.shown[c])
-        widths[c] = mins[c] * part;
+    // Even the columns that stay do not fit. The filling ones (a subject) give up room first, down
+    // to a third of their minimum, which still shows a few words: a short fixed one (a ticket's id)
+    // cut would show nothing of use. Below that every column gets the same part of what it has.
+    const qreal flexFloor = flexMin / 3;
+    const bool fixedWhole = totalWidth >= fixedMin + flexFloor;
+    const qreal part = fixedWhole                 ? 1
+                       : fixedMin + flexFloor > 0 ? std::max<qreal>(0, totalWidth) / (fixedMin + flexFloor)
+                                                  : 0;
+    const qreal flexRoom = fixedWhole ? totalWidth - fixedMin : flexFloor * part;
+    for (int c = 0; c < n; ++c) {
+      if (!plan.shown[c])
+        continue;
+      widths[c] = specs_[c].width ? mins[c] * part : (flexMin > 0 ? flexRoom * mins[c] / flexMin : 0);
+    }
   }
   qreal x = 0;
   for (int c = 0; c < n; ++c) {

@@ -99,8 +99,8 @@ public:
   // Which columns show and where, for the given total width. Every column gets at least its minimum
   // while the room allows: first the columns that give way hide, in their order (never one the
   // person chose to show), then fixed columns narrow towards their minimum; only when even the
-  // columns that stay do not fit is any column narrower, each by the same part of its minimum, and
-  // their texts are cut with "…".
+  // columns that stay do not fit is any column narrower, the filling ones first (down to a third of
+  // their minimum), then all alike, and their texts are cut with "…".
   ColumnPlan columnPlan(qreal totalWidth) const;
   QList<ColumnSpec> columnSpecs() const { return specs_; }
 

@@ -1,6 +1,7 @@
 #include "kit/morvel_badge.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_layer.h"
+#include "kit/morvel_menu.h"
 #include "kit/morvel_table.h"
 #include "kit/morvel_theme.h"
 #include "kit/morvel_timing.h"
@@ -668,6 +669,34 @@ private Q_SLOTS:
     QCOMPARE(b->geometry().right() + 1, 280);
     QCOMPARE(c->x(), 280);
     QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(31, 10));
+  }
+
+  // Columns shown or hidden by hand: told to the owner, given back as choices; the last column shown
+  // cannot be hidden, and choices that would hide every column, or name no column, are no choice.
+  void columnsChosenByHand() {
+    Host host(3);
+    host.table->setColumnsChoosable(true);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QList<QHash<QString, bool>> heard;
+    host.table->setOnColumnsChosen([&](const QHash<QString, bool> &choices) { heard.append(choices); });
+    host.table->setColumnShown(1, false);
+    QVERIFY(!host.table->isColumnShown(1));
+    QVERIFY(!host.table->findChild<QWidget *>("col-state")->isVisible());
+    QVERIFY(!host.table->rowWidget(0)->cells()[1]->isVisible());
+    host.table->setColumnShown(0, false); // the last one shown stays
+    QVERIFY(host.table->isColumnShown(0));
+    QCOMPARE(heard, (QList<QHash<QString, bool>>{{{"state", false}}}));
+    QCOMPARE(host.table->columnMenuItems()[1].icon, std::nullopt);
+    QCOMPARE(host.table->columnMenuItems()[0].icon, std::optional<MorvelGlyph>(MorvelIcons::check));
+    host.table->columnMenuItems()[1].onChosen();
+    QVERIFY(host.table->isColumnShown(1));
+
+    host.table->setColumnChoices({{"key", false}, {"state", false}});
+    QVERIFY(host.table->isColumnShown(0) && host.table->isColumnShown(1));
+    host.table->setColumnChoices({{"gone", false}, {"key", false}});
+    QCOMPARE(host.table->columnChoices(), (QHash<QString, bool>{{"key", false}}));
+    QCOMPARE(heard.size(), 2); // given back, not told again
   }
 
   void columnWidthsGivenBack() {

@@ -358,8 +358,11 @@ private Q_SLOTS:
       QVERIFY2(!hidden.contains(key), qPrintable(key));
     QVERIFY2(lastHidden < firstShownYielding, qPrintable(hidden.join(u',')));
     // Only when every column that may give way has, and those that stay still do not fit, may a
-    // column be narrower than it reads: then each by the same part.
+    // column be narrower than it reads: the subject first.
     const bool overfull = needed > room;
+    int subject = 0;
+    while (specs[subject].key != QLatin1String("subject"))
+      ++subject;
     if (overfull)
       QCOMPARE(firstShownYielding, std::numeric_limits<int>::max());
     for (int c = 0; c < specs.size(); ++c) {
@@ -372,8 +375,13 @@ private Q_SLOTS:
       QVERIFY(cell->isVisible());
       QVERIFY(row->rect().contains(cell->geometry()));
       if (overfull) {
-        // each the same part of its minimum: the subject does not vanish while a badge stays whole
-        QVERIFY(std::abs(header->width() / table->minimumColumnWidth(c) - room / needed) < 0.05);
+        // the subject gives up room first, yet never vanishes; a fixed column is cut less than it
+        const qreal part = header->width() / table->minimumColumnWidth(c);
+        const qreal subjectPart = find<QWidget>("col-subject")->width() / table->minimumColumnWidth(subject);
+        QVERIFY2(
+            part + 0.02 >= subjectPart && subjectPart > 0.2,
+            qPrintable(
+                QStringLiteral("%1 at %2, the subject at %3").arg(specs[c].key).arg(part).arg(subjectPart)));
         continue;
       }
       QVERIFY2(header->width() + 1 >= table->minimumColumnWidth(c),
