@@ -809,9 +809,15 @@ void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
 }
 
 void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
+  const QString key = keyAt(index);
+  // Shown again where it was, a row repaints only the cells that change: each cell repaints itself
+  // when what it shows changes, and the row's own paint (stripe, selection) goes by its place.
+  const bool inPlace = row->index_ == index && row->key_ == key;
   row->index_ = index;
-  row->key_ = keyAt(index);
-  row->setObjectName(QStringLiteral("row-") + row->key_);
+  if (!inPlace) {
+    row->key_ = key;
+    row->setObjectName(QStringLiteral("row-") + key);
+  }
   const int source = order_[std::size_t(index)];
   row->cells_.resize(specs_.size(), nullptr);
   for (int c = 0; c < specs_.size(); ++c) {
@@ -829,7 +835,8 @@ void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
     }
   }
   layoutCells(row);
-  row->update();
+  if (!inPlace)
+    row->update();
 }
 
 void MorvelTableBase::layoutCells(MorvelTableRow *row) {

@@ -380,6 +380,37 @@ private Q_SLOTS:
     QCOMPARE(paints.count.value(bar), 1);
   }
 
+  // A row built again where it is repaints only the cells that show something new: a changed state
+  // repaints its badge, not the row's other cells nor other rows.
+  void aRowChangedInPlaceRepaintsOnlyItsChangedCells() {
+    QHash<QString, QString> states;
+    QList<MorvelColumn<Item>> cols = test::keyAndStateColumns();
+    cols[1].cell = [&states](const Item &item, QWidget *reuse) -> QWidget * {
+      auto *b = morvelReuse<MorvelBadge>(reuse);
+      b->setLabel(states.value(item.key, QStringLiteral("Open")));
+      return b;
+    };
+    QWidget host;
+    Table table(
+        cols, [](const Item &i) { return i.key; }, &host);
+    table.setRowHeight(kRowHeight);
+    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
+    table.setRows(items(20));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    for (int i = 0; i < kVisibleRows; ++i) {
+      for (QWidget *cell : table.rowWidget(i)->cells())
+        cell->installEventFilter(&paints);
+    }
+    states.insert(QStringLiteral("K1"), QStringLiteral("Closed"));
+    table.setRows(items(20), {QStringLiteral("K1")});
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count.value(table.rowWidget(1)->cells()[1]), 1);
+    QCOMPARE(paints.count.size(), 1);
+  }
+
   // A row inserted above the others moves them: the rows that stay in view keep their widgets and
   // are moved, not built again; only the new row, the rows named changed and a row that enters the
   // view are built. Every widget then shows its own row.

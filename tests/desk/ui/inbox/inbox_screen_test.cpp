@@ -747,6 +747,9 @@ private Q_SLOTS:
       }
       if (burst % 10 == 9)
         desk->store->setFilters({.state = burst % 20 == 9 ? StateFilter::all : StateFilter::open});
+      // a search typed and erased makes the list anew, keeping the rows that still match in view
+      if (burst % 10 == 4)
+        desk->store->setFilters({.text = burst % 20 == 4 ? QStringLiteral("T1") : QString()});
       drainEvents();
 
       InboxScreen rebuilt(desk->store.get(), true);
