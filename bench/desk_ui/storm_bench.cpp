@@ -181,8 +181,11 @@ void storm(benchmark::State &state) {
     QTimer::singleShot(int(kStormSeconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     ticker.stop();
-    // the last pushes and the frame that shows them
-    QTimer::singleShot(2 * MorvelFramePacer::kFrame.count() / 1000, &loop, &QEventLoop::quit);
+    // the last pushes and the frame that shows them, which in a stream waits a stream's frame
+    QTimer::singleShot(
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(2 * MorvelFramePacer::kStreamFrame)
+                .count()),
+        &loop, &QEventLoop::quit);
     loop.exec();
     test::drainEvents();
     const double cpu = threadCpuMillis() - cpuBefore;

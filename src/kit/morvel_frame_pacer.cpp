@@ -6,6 +6,7 @@ namespace norvale {
 
 namespace {
 Clock::Duration frame = MorvelFramePacer::kFrame;
+Clock::Duration streamFrame = MorvelFramePacer::kStreamFrame;
 } // namespace
 
 MorvelFramePacer::MorvelFramePacer(std::shared_ptr<Clock> clock, std::function<void()> refresh)
@@ -13,14 +14,16 @@ MorvelFramePacer::MorvelFramePacer(std::shared_ptr<Clock> clock, std::function<v
 
 void MorvelFramePacer::setFrame(Clock::Duration length) {
   frame = length;
+  streamFrame = length == Clock::Duration::zero() ? length : MorvelFramePacer::kStreamFrame;
 }
 
 void MorvelFramePacer::request() {
   if (timer_) {
     return;
   }
+  const Clock::Duration gap = closeRuns_ + 1 >= kStreamRuns ? streamFrame : frame;
   const Clock::Duration wait =
-      ran_ ? std::max(Clock::Duration::zero(), lastRun_ + frame - clock_->now()) : Clock::Duration::zero();
+      ran_ ? std::max(Clock::Duration::zero(), lastRun_ + gap - clock_->now()) : Clock::Duration::zero();
   timerIsNow_ = wait == Clock::Duration::zero();
   timer_ = clock_->startTimer(wait, [this] { run(); });
 }
@@ -41,8 +44,10 @@ void MorvelFramePacer::flush() {
 
 void MorvelFramePacer::run() {
   timer_.reset();
+  const Clock::Duration now = clock_->now();
+  closeRuns_ = ran_ && now - lastRun_ <= streamFrame ? closeRuns_ + 1 : 0;
   ran_ = true;
-  lastRun_ = clock_->now();
+  lastRun_ = now;
   refresh_();
 }
 

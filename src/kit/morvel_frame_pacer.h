@@ -11,9 +11,15 @@ namespace norvale {
 // changes (hundreds of pushed tickets a second) costs one refresh per frame instead of one per
 // change. The first request after a quiet frame runs on the next turn of the event loop; requests
 // while one is pending, or within a frame of the last run, wait for the frame to end.
+// A stream that goes on (a storm of pushes, each a few frames after the last) is calmer still: once
+// kStreamRuns runs in a row followed each other within kStreamFrame, requests wait for kStreamFrame
+// after the last run, so the view moves a few times a second instead of once per push. What the
+// person does (requestNow) never waits.
 class MorvelFramePacer {
 public:
   static constexpr Clock::Duration kFrame = std::chrono::milliseconds(16);
+  static constexpr Clock::Duration kStreamFrame = std::chrono::milliseconds(250);
+  static constexpr int kStreamRuns = 3;
 
   MorvelFramePacer(std::shared_ptr<Clock> clock, std::function<void()> refresh);
 
@@ -25,8 +31,8 @@ public:
   void flush();
   bool pending() const { return bool(timer_); }
 
-  // The shortest time between two runs of every pacer; tests set zero, so that a refresh follows
-  // each change on the next turn of the event loop.
+  // The shortest time between two runs of every pacer (and, in a stream, kStreamFrame); tests set
+  // zero, so that a refresh follows each change on the next turn of the event loop.
   static void setFrame(Clock::Duration frame);
 
 private:
@@ -38,6 +44,8 @@ private:
   bool timerIsNow_ = false;
   bool ran_ = false;
   Clock::Duration lastRun_{};
+  // How many runs in a row came within a stream's frame of the one before.
+  int closeRuns_ = 0;
 };
 
 } // namespace norvale

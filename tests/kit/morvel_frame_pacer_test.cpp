@@ -62,6 +62,30 @@ private Q_SLOTS:
     QCOMPARE(runs, 2);
   }
 
+  void aStreamThatGoesOnMovesTheViewAFewTimesASecond() {
+    auto clock = std::make_shared<FakeClock>();
+    int runs = 0;
+    MorvelFramePacer pacer(clock, [&runs] { ++runs; });
+    // twenty pushes a second for two seconds: the first runs follow each push, then the stream waits
+    // a stream's frame after each run
+    for (int push = 0; push < 40; ++push) {
+      pacer.request();
+      clock->advance(50ms);
+    }
+    // at 0, 50 and 100 ms, then every 250 ms: 350 … 1850, and one waiting for 2100
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 7);
+    QVERIFY(pacer.pending());
+    // what the person does is not held back by the stream
+    pacer.requestNow();
+    clock->advance(0us);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 8);
+    // once the stream has paused a push shows on the next turn again
+    clock->advance(1s);
+    pacer.request();
+    clock->advance(0us);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 9);
+  }
+
   void flushRunsWhatIsPendingAndOnlyThat() {
     auto clock = std::make_shared<FakeClock>();
     int runs = 0;
