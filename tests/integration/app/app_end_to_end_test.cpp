@@ -197,17 +197,22 @@ private Q_SLOTS:
     seeTheDeskLive(*app);
     DeskStore *store = app->app()->session()->workspace()->store();
 
-    // The demo desk is larger than one page: the inbox lists the first page and says so.
+    // The demo desk is larger than one page: the inbox lists the first page and says so, and, as the
+    // open tickets are fewer than the loaded ones, how many of them it lists.
     auto *inbox = app->findChild<InboxScreen *>();
     QVERIFY(inbox && inbox->isVisible());
     InboxScreen::TicketTable *table = inbox->table();
     QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, test::kPatienceMs);
     QCOMPARE(int(store->tickets().size()), DeskStore::kPageSize);
     QVERIFY(store->total() > DeskStore::kPageSize);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        text(app.get(), QStringLiteral("count-line")),
-        QStringLiteral("Showing %1 of %2 tickets.").arg(int(store->tickets().size())).arg(store->total()),
-        test::kPatienceMs);
+    const auto countLine = [&] {
+      return QStringLiteral("Tickets that match: %1. Loaded: %2 of %3.")
+          .arg(table->rowCount())
+          .arg(int(store->tickets().size()))
+          .arg(store->total());
+    };
+    QVERIFY(table->rowCount() < int(store->tickets().size()));
+    QTRY_COMPARE_WITH_TIMEOUT(text(app.get(), QStringLiteral("count-line")), countLine(), test::kPatienceMs);
     QVERIFY(app->findChild<QWidget *>(QStringLiteral("row-") + table->keyAt(0)));
 
     // Open the last ticket of the inbox; not new tickets come newest change first, so a change
