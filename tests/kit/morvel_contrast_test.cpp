@@ -29,24 +29,6 @@ namespace {
 constexpr double kText = 4.5;
 constexpr double kEdge = 3.0;
 
-// The pixel of `area` that stands out most from `ground`: where a text or a line is painted at
-// full strength (the middle of a stroke, not its smoothed rim).
-QColor inkIn(const QImage &image, const QRect &area, const QColor &ground) {
-  QColor best = ground;
-  double most = 1;
-  const QRect inside = area & image.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      const QColor seen = image.pixelColor(x, y);
-      const double ratio = test::contrastRatio(seen, ground);
-      if (ratio > most) {
-        most = ratio;
-        best = seen;
-      }
-    }
-  return best;
-}
-
 // A widget that paints the focus ring as the kit's controls do, over its page.
 class RingProbe : public QWidget {
 public:
@@ -115,12 +97,12 @@ private Q_SLOTS:
         const auto *label = banner->findChild<MorvelLabel *>();
         const QRect text(label->mapTo(&ground, QPoint()), label->size());
         table << Measure{where(QStringLiteral("%1 banner text / tint").arg(QLatin1String(toneNames[t]))),
-                         kText, test::contrastRatio(inkIn(image, text, bannerFill), bannerFill)};
+                         kText, test::contrastRatio(test::inkIn(image, text, bannerFill), bannerFill)};
         const QColor badgeFill = image.pixelColor(badge->x() + 2, badge->y() + badge->height() / 2);
-        table << Measure{where(QStringLiteral("%1 badge text / tint").arg(QLatin1String(toneNames[t]))),
-                         kText,
-                         test::contrastRatio(
-                             inkIn(image, badge->geometry().adjusted(4, 2, -4, -2), badgeFill), badgeFill)};
+        table << Measure{
+            where(QStringLiteral("%1 badge text / tint").arg(QLatin1String(toneNames[t]))), kText,
+            test::contrastRatio(test::inkIn(image, badge->geometry().adjusted(4, 2, -4, -2), badgeFill),
+                                badgeFill)};
         delete banner;
         delete badge;
       }
@@ -135,8 +117,9 @@ private Q_SLOTS:
         label->show();
         ground.show();
         const QImage image = ground.grab().toImage();
-        table << Measure{where(QLatin1String(name)), kText,
-                         test::contrastRatio(inkIn(image, label->geometry(), page.colour), page.colour)};
+        table << Measure{
+            where(QLatin1String(name)), kText,
+            test::contrastRatio(test::inkIn(image, label->geometry(), page.colour), page.colour)};
         delete label;
       }
 
@@ -168,40 +151,41 @@ private Q_SLOTS:
       const QColor fieldFill = image.pixelColor(fieldBox.center().x(), fieldBox.center().y());
       table << Measure{
           where(QStringLiteral("placeholder / field")), kText,
-          test::contrastRatio(inkIn(image, fieldBox.adjusted(4, 4, -4, -4), fieldFill), fieldFill)};
+          test::contrastRatio(test::inkIn(image, fieldBox.adjusted(4, 4, -4, -4), fieldFill), fieldFill)};
       table << Measure{
           where(QStringLiteral("field edge")), kEdge,
-          test::contrastRatio(inkIn(image, QRect(fieldBox.center().x(), fieldBox.top(), 1, 3), page.colour),
-                              page.colour)};
+          test::contrastRatio(
+              test::inkIn(image, QRect(fieldBox.center().x(), fieldBox.top(), 1, 3), page.colour),
+              page.colour)};
       table << Measure{
           where(QStringLiteral("select placeholder / box")), kText,
-          test::contrastRatio(inkIn(image, select->geometry().adjusted(4, 4, -40, -4), palette.control),
+          test::contrastRatio(test::inkIn(image, select->geometry().adjusted(4, 4, -40, -4), palette.control),
                               palette.control)};
       table << Measure{
           where(QStringLiteral("select edge")), kEdge,
           test::contrastRatio(
-              inkIn(image, QRect(select->geometry().center().x(), select->y(), 1, 3), page.colour),
+              test::inkIn(image, QRect(select->geometry().center().x(), select->y(), 1, 3), page.colour),
               page.colour)};
-      table << Measure{
-          where(QStringLiteral("secondary button edge")), kEdge,
-          test::contrastRatio(
-              inkIn(image, QRect(secondary->geometry().center().x(), secondary->y(), 1, 3), page.colour),
-              page.colour)};
+      table << Measure{where(QStringLiteral("secondary button edge")), kEdge,
+                       test::contrastRatio(
+                           test::inkIn(image, QRect(secondary->geometry().center().x(), secondary->y(), 1, 3),
+                                       page.colour),
+                           page.colour)};
       const QColor primaryFill = image.pixelColor(primary->x() + 3, primary->geometry().center().y());
       table << Measure{
           where(QStringLiteral("primary button text / fill")), kText,
-          test::contrastRatio(inkIn(image, primary->geometry().adjusted(6, 3, -6, -3), primaryFill),
+          test::contrastRatio(test::inkIn(image, primary->geometry().adjusted(6, 3, -6, -3), primaryFill),
                               primaryFill)};
       const QColor destructiveFill =
           image.pixelColor(destructive->x() + 3, destructive->geometry().center().y());
-      table << Measure{
-          where(QStringLiteral("destructive button text")), kText,
-          test::contrastRatio(inkIn(image, destructive->geometry().adjusted(6, 3, -6, -3), destructiveFill),
-                              destructiveFill)};
+      table << Measure{where(QStringLiteral("destructive button text")), kText,
+                       test::contrastRatio(test::inkIn(image, destructive->geometry().adjusted(6, 3, -6, -3),
+                                                       destructiveFill),
+                                           destructiveFill)};
       table << Measure{
           where(QStringLiteral("focus ring")), kEdge,
           test::contrastRatio(
-              inkIn(image, QRect(ring->geometry().center().x(), ring->y() + 3, 1, 4), page.colour),
+              test::inkIn(image, QRect(ring->geometry().center().x(), ring->y() + 3, 1, 4), page.colour),
               page.colour)};
     }
 
@@ -218,8 +202,9 @@ private Q_SLOTS:
     const QImage image = sidebar.grab().toImage();
     const QRect rowBox(row->mapTo(&sidebar, QPoint()), row->size());
     const QColor rowFill = image.pixelColor(rowBox.left() + 3, rowBox.center().y());
-    table << Measure{QStringLiteral("selected sidebar row text / accent"), kText,
-                     test::contrastRatio(inkIn(image, rowBox.adjusted(30, 4, -30, -4), rowFill), rowFill)};
+    table << Measure{
+        QStringLiteral("selected sidebar row text / accent"), kText,
+        test::contrastRatio(test::inkIn(image, rowBox.adjusted(30, 4, -30, -4), rowFill), rowFill)};
 
     QStringList failures;
     for (const Measure &m : table) {

@@ -76,6 +76,24 @@ inline double contrastRatio(const QColor &first, const QColor &second) {
   return (std::max(p, q) + 0.05) / (std::min(p, q) + 0.05);
 }
 
+// The pixel of `area` that stands out most from `ground`: where a text or a line is painted at
+// full strength (the middle of a stroke, not its smoothed rim).
+inline QColor inkIn(const QImage &image, const QRect &area, const QColor &ground) {
+  QColor best = ground;
+  double most = 1;
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor seen = image.pixelColor(x, y);
+      const double ratio = contrastRatio(seen, ground);
+      if (ratio > most) {
+        most = ratio;
+        best = seen;
+      }
+    }
+  return best;
+}
+
 // A plain page of one colour to put widgets on, so that what lies beneath them is known.
 class ColourPage : public QWidget {
 public:

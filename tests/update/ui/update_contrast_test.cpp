@@ -22,23 +22,6 @@ namespace {
 constexpr double kText = 4.5;
 constexpr double kEdge = 3.0;
 
-// The pixel of `area` that stands out most from `ground`: where a text or a line is painted at
-// full strength.
-QColor inkIn(const QImage &image, const QRect &area, const QColor &ground) {
-  QColor best = ground;
-  double most = 1;
-  const QRect inside = area & image.rect();
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      const double ratio = test::contrastRatio(image.pixelColor(x, y), ground);
-      if (ratio > most) {
-        most = ratio;
-        best = image.pixelColor(x, y);
-      }
-    }
-  return best;
-}
-
 struct Measure {
   QString pair;
   double least;
@@ -80,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QImage image = page.grab().toImage();
         table << Measure{where(role), kText,
-                         test::contrastRatio(inkIn(image, label->geometry(), pageColour), pageColour)};
+                         test::contrastRatio(test::inkIn(image, label->geometry(), pageColour), pageColour)};
         delete label;
       }
 
@@ -97,17 +80,18 @@ private Q_SLOTS:
         QImage image = page.grab().toImage();
         const QColor fill = image.pixelColor(box.x() + 6, box.center().y());
         table << Measure{where(primary ? "primary button label / fill" : "button label / fill"), kText,
-                         test::contrastRatio(inkIn(image, box.adjusted(8, 4, -8, -4), fill), fill)};
+                         test::contrastRatio(test::inkIn(image, box.adjusted(8, 4, -8, -4), fill), fill)};
         if (!primary)
-          table << Measure{where("button edge"), kEdge,
-                           test::contrastRatio(
-                               inkIn(image, QRect(box.x() + 1, box.y() + 8, 2, 6), pageColour), pageColour)};
+          table << Measure{
+              where("button edge"), kEdge,
+              test::contrastRatio(test::inkIn(image, QRect(box.x() + 1, box.y() + 8, 2, 6), pageColour),
+                                  pageColour)};
         button->setFocus(Qt::TabFocusReason);
         QVERIFY(button->hasFocus());
         image = page.grab().toImage();
-        table << Measure{
-            where(primary ? "primary button focus ring" : "button focus ring"), kEdge,
-            test::contrastRatio(inkIn(image, QRect(box.x(), box.y() + 8, 2, 6), pageColour), pageColour)};
+        table << Measure{where(primary ? "primary button focus ring" : "button focus ring"), kEdge,
+                         test::contrastRatio(
+                             test::inkIn(image, QRect(box.x(), box.y() + 8, 2, 6), pageColour), pageColour)};
         delete button;
       }
     }
