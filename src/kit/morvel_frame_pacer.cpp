@@ -45,7 +45,8 @@ void MorvelFramePacer::flush() {
 void MorvelFramePacer::run() {
   timer_.reset();
   const Clock::Duration now = clock_->now();
-  closeRuns_ = ran_ && now - lastRun_ <= streamFrame ? closeRuns_ + 1 : 0;
+  // a run that waited a stream's frame comes a little later than that: twice is still the stream
+  closeRuns_ = ran_ && now - lastRun_ <= 2 * streamFrame ? closeRuns_ + 1 : 0;
   ran_ = true;
   lastRun_ = now;
   refresh_();

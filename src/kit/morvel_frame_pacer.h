@@ -12,7 +12,7 @@ namespace norvale {
 // change. The first request after a quiet frame runs on the next turn of the event loop; requests
 // while one is pending, or within a frame of the last run, wait for the frame to end.
 // A stream that goes on (a storm of pushes, each a few frames after the last) is calmer still: once
-// kStreamRuns runs in a row followed each other within kStreamFrame, requests wait for kStreamFrame
+// kStreamRuns runs in a row followed each other within two kStreamFrames, requests wait for kStreamFrame
 // after the last run, so the view moves a few times a second instead of once per push. What the
 // person does (requestNow) never waits.
 class MorvelFramePacer {

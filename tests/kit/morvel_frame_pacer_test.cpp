@@ -79,11 +79,23 @@ private Q_SLOTS:
     pacer.requestNow();
     clock->advance(0us);
     QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 8);
+    // a run that comes a little late (a busy loop, a slow timer) still belongs to the stream: the
+    // push that follows it waits too
+    clock->advance(300ms);
+    pacer.request();
+    clock->advance(0us);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 9);
+    clock->advance(50ms);
+    pacer.request();
+    clock->advance(100ms);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 9);
+    clock->advance(MorvelFramePacer::kStreamFrame);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 10);
     // once the stream has paused a push shows on the next turn again
     clock->advance(1s);
     pacer.request();
     clock->advance(0us);
-    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 9);
+    QCOMPARE(runs, MorvelFramePacer::kStreamRuns + 11);
   }
 
   void flushRunsWhatIsPendingAndOnlyThat() {
