@@ -159,10 +159,9 @@ public:
       cell->show();
       cells_.append(cell);
     }
-    relayout(width());
+    relayout(width(), table_->columnPlan(width()));
   }
-  void relayout(qreal contentWidth) {
-    const auto plan = table_->columnPlan(contentWidth);
+  void relayout(qreal contentWidth, const MorvelTableBase::ColumnPlan &plan) {
     const int left = table_->rowsLeft();
     for (int i = 0; i < cells_.size() && i < plan.boxes.size(); ++i) {
       const auto [x, w] = plan.boxes[i];
@@ -388,10 +387,11 @@ bool MorvelTableBase::canResizeColumn(int column) const {
     return false;
   // An edge with no filling column after it could not move: the columns after it keep their widths
   // and end at the table's edge. This also leaves the last filling column filling.
-  if (!isColumnShown(column))
+  const QList<bool> shown = shownColumns();
+  if (!shown[column])
     return false;
   for (int c = column + 1; c < specs_.size(); ++c) {
-    if (!specs_[c].width && specs_[c].flex > 0 && isColumnShown(c))
+    if (!specs_[c].width && specs_[c].flex > 0 && shown[c])
       return true;
   }
   return false;
@@ -404,8 +404,9 @@ void MorvelTableBase::dragColumnEdge(int column, qreal startWidth, qreal moved) 
   int flexBefore = 0;
   int flexOthers = 0;
   qreal fixedOthers = 0;
+  const QList<bool> shown = shownColumns();
   for (int c = 0; c < specs_.size(); ++c) {
-    if (c == column || !isColumnShown(c))
+    if (c == column || !shown[c])
       continue;
     const ColumnSpec &spec = specs_[c];
     if (spec.width) {
@@ -588,12 +589,17 @@ MorvelTableBase::ColumnPlan MorvelTableBase::columnPlan(qreal totalWidth) const 
 }
 
 bool MorvelTableBase::isColumnShown(int column) const {
-  if (column < 0 || column >= specs_.size())
-    return false;
+  return column >= 0 && column < specs_.size() && shownColumns()[column];
+}
+
+QList<bool> MorvelTableBase::shownColumns() const {
+  if (isVisible())
+    return columnPlan(contentWidth()).shown;
   // A table not on screen has no width that columns give way to: only the person's choice counts.
-  if (!isVisible())
-    return chosen_.value(specs_[column].key, true);
-  return columnPlan(contentWidth()).shown[column];
+  QList<bool> shown;
+  for (const ColumnSpec &c : specs_)
+    shown.append(chosen_.value(c.key, true));
+  return shown;
 }
 
 std::optional<bool> MorvelTableBase::columnChoice(int column) const {
@@ -605,15 +611,11 @@ std::optional<bool> MorvelTableBase::columnChoice(int column) const {
 void MorvelTableBase::setColumnShown(int column, bool shown) {
   if (column < 0 || column >= specs_.size())
     return;
-  if (!shown) {
-    int others = 0;
-    for (int c = 0; c < specs_.size(); ++c)
-      others += c != column && isColumnShown(c) ? 1 : 0;
-    if (others == 0)
-      return; // a table without columns shows nothing at all
-  }
+  const QList<bool> shownNow = shownColumns();
+  if (!shown && shownNow.count(true) - (shownNow[column] ? 1 : 0) == 0)
+    return; // a table without columns shows nothing at all
   const QString &key = specs_[column].key;
-  if (chosen_.contains(key) && chosen_.value(key) == shown && isColumnShown(column) == shown)
+  if (chosen_.contains(key) && chosen_.value(key) == shown && shownNow[column] == shown)
     return;
   chosen_.insert(key, shown);
   relayoutColumns();
@@ -645,8 +647,9 @@ void MorvelTableBase::setColumnChoices(const QHash<QString, bool> &choices) {
 QList<MorvelMenuItem> MorvelTableBase::columnMenuItems() {
   QList<MorvelMenuItem> items;
   QPointer<MorvelTableBase> self(this);
+  const QList<bool> shownNow = shownColumns();
   for (int c = 0; c < specs_.size(); ++c) {
-    const bool shown = isColumnShown(c);
+    const bool shown = shownNow[c];
     items.append({specs_[c].label,
                   [self, c, shown] {
                     if (self)
@@ -672,13 +675,14 @@ int MorvelTableBase::rowsLeft() const {
 
 void MorvelTableBase::relayoutColumns() {
   const qreal total = contentWidth();
-  header_->relayout(total);
+  // one plan for the header and every row of the table's width
+  const ColumnPlan plan = columnPlan(total);
+  header_->relayout(total, plan);
   for (MorvelTableRow *row : std::as_const(live_))
-    layoutCells(row);
-  const QList<bool> shown = columnPlan(total).shown;
-  if (shown != lastShown_) {
+    layoutCells(row, row->width() == total ? plan : columnPlan(row->width()));
+  if (plan.shown != lastShown_) {
     const bool first = lastShown_.isEmpty();
-    lastShown_ = shown;
+    lastShown_ = plan.shown;
     if (!first)
       Q_EMIT columnsShownChanged();
   }
@@ -840,7 +844,10 @@ void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
 }
 
 void MorvelTableBase::layoutCells(MorvelTableRow *row) {
-  const ColumnPlan plan = columnPlan(row->width());
+  layoutCells(row, columnPlan(row->width()));
+}
+
+void MorvelTableBase::layoutCells(MorvelTableRow *row, const ColumnPlan &plan) {
   const auto &boxes = plan.boxes;
   for (int c = 0; c < row->cells_.size() && c < boxes.size(); ++c) {
     QWidget *cell = row->cells_[c];

@@ -196,6 +196,9 @@ private:
   void layoutRows(bool rebindAll, const SourceTest &changed = {});
   void bindRow(MorvelTableRow *row, int index);
   void layoutCells(MorvelTableRow *row);
+  void layoutCells(MorvelTableRow *row, const ColumnPlan &plan);
+  // isColumnShown() of every column, asked once.
+  QList<bool> shownColumns() const;
   // Lays the header and the rows in view out anew for the table's width, after the columns, their
   // choices or their minimums changed.
   void relayoutColumns();
