@@ -3,6 +3,7 @@
 // hold: a change at one desk reaches the other live; two changes from the same version never both
 // land (the loser is told and shown the fresh ticket); and the server's timeline records each
 // accepted change exactly once.
+#include "calls_settled.h"
 #include "desk/api/desk_user.h"
 #include "desk/api/grpc_desk_api.h"
 #include "desk/state/desk_store.h"
@@ -108,7 +109,10 @@ private Q_SLOTS:
     MorvelTiming::current().animations = false;
     QVERIFY2(deskd.start(), qPrintable(deskd.error()));
   }
-  void cleanup() { QVERIFY2(deskd.stillServing(), qPrintable(deskd.error())); }
+  void cleanup() {
+    QVERIFY(test::callsSettled());
+    QVERIFY2(deskd.stillServing(), qPrintable(deskd.error()));
+  }
   void cleanupTestCase() { QVERIFY2(deskd.stop(), qPrintable(deskd.error())); }
 
   void aRoutingReachesTheOtherDeskAndOnlyOneOfTwoRacingChangesLands() {

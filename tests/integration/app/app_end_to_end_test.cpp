@@ -4,6 +4,7 @@
 // sign-in screen with nothing left in the keychain; against the simulated desk, the inbox and the
 // open detail follow server changes without a click, and a group count opens its tickets. Run
 // through with-secret-service.
+#include "calls_settled.h"
 #include "desk/api/desk_api_factory.h"
 #include "desk/api/grpc_desk_api.h"
 #include "desk/state/desk_store.h"
@@ -133,7 +134,10 @@ private Q_SLOTS:
     QVERIFY2(deskd_.start(), qPrintable(deskd_.error()));
     SecureStore::registerStore(keychain_);
   }
-  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanup() {
+    QVERIFY(test::callsSettled());
+    QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error()));
+  }
   void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void signInQuitStartAgainAndSignOut() {

@@ -3,6 +3,7 @@
 // did not hold (so only the service's search can find it), Return opens it in the detail; a command
 // typed and Return runs it; Escape gives the focus back where it was. Run through
 // with-secret-service.
+#include "calls_settled.h"
 #include "desk/api/desk_api_factory.h"
 #include "desk/api/grpc_desk_api.h"
 #include "desk/state/desk_store.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
   void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
   void cleanupTestCase() {
     app_.reset();
+    QVERIFY(test::callsSettled());
     QVERIFY2(deskd_.stop(), qPrintable(deskd_.error()));
   }
 

@@ -1,5 +1,6 @@
 // The session controller against a real norvale-deskd over TLS, keeping its session in the real
 // Secret Service. Run through with-secret-service, which provides a private, unlocked keyring.
+#include "calls_settled.h"
 #include "desk/api/api_error.h"
 #include "desk/api/desk_api_factory.h"
 #include "desk/state/desk_store.h"
@@ -70,7 +71,10 @@ private Q_SLOTS:
       return real(desk, std::move(onExpired));
     };
   }
-  void cleanup() { QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error())); }
+  void cleanup() {
+    QVERIFY(test::callsSettled());
+    QVERIFY2(deskd_.stillServing(), qPrintable(deskd_.error()));
+  }
   void cleanupTestCase() { QVERIFY2(deskd_.stop(), qPrintable(deskd_.error())); }
 
   void aSavedSessionOutlivesTheAppUntilTheServerEndsIt() {
@@ -98,7 +102,7 @@ private Q_SLOTS:
     QTRY_COMPARE_WITH_TIMEOUT(first->workspace()->watcher()->status(), WatchStatus::live, test::kPatienceMs);
     first.reset(); // the app quits without signing out, its desk perhaps still loading
     // As the app does before it ends: every call that the quit cancelled has ended, none waits on.
-    QVERIFY(settleCalls(std::chrono::milliseconds(test::kPatienceMs)));
+    QVERIFY(test::callsSettled());
 
     // Second launch: straight to the desk, no credentials asked for.
     auto second = launch();
