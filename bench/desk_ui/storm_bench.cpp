@@ -154,7 +154,10 @@ void storm(benchmark::State &state) {
     // the watch hands each event over as an event of its own
     QMetaObject::invokeMethod(
         store.get(),
-        [s = store.get(), ticket = std::move(storm[std::size_t(pushed)])] { s->applyTicket(ticket); },
+        [s = store.get(), ticket = std::move(storm[std::size_t(pushed)])]() mutable {
+          // as the workspace hands the watch's ticket on: moved into the store's shared copy
+          s->applyTicket(std::make_shared<const Ticket>(std::move(ticket)));
+        },
         Qt::QueuedConnection);
     ++pushed;
   };

@@ -82,21 +82,41 @@ void MorvelLabel::setAlignment(Qt::Alignment alignment) {
 QString MorvelLabel::shownText() const {
   if (wrap_)
     return text_;
-  return cutText(textStyle().font, width());
+  return cut(textStyle().font, width()).cut;
 }
 
-QString MorvelLabel::cutText(const QFont &font, int width) const {
+MorvelLabel::Shaped MorvelLabel::shapeLine(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(morvelTextDirection(text));
+  option.setWrapMode(QTextOption::NoWrap);
+  // from x = 0 whatever the direction: the painter places the line
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid())
+    return {};
+  return {layout.glyphRuns(), line.naturalTextWidth(), line.ascent()};
+}
+
+const MorvelLabel::Measured &MorvelLabel::cut(const QFont &font, int width) const {
   if (cut_ && cut_->text == text_ && cut_->width == width && cut_->font == font)
-    return cut_->cut;
-  const QFontMetricsF fm(font);
-  QString shown = fm.elidedText(text_, Qt::ElideRight, width);
+    return *cut_;
+  // A text shaped for its hint already and found to fit is shown as it was shaped.
+  if (hint_ && hint_->shaped && hint_->text == text_ && hint_->font == font && hint_->advance <= width) {
+    cut_ = Measured{text_, font, 0, false, width, {}, 0, text_, hint_->shaped};
+    return *cut_;
+  }
+  QString shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width);
   // A place too narrow for even "…" still shows that something is cut (and its tool tip tells
   // what): an empty place would say there is nothing.
   if (shown.isEmpty() && !text_.isEmpty())
     shown = QString(QChar(0x2026));
-  Measured made{text_, font, 0, false, width, {}, shown};
-  cut_ = std::move(made);
-  return cut_->cut;
+  Shaped shaped = shapeLine(shown, font);
+  cut_ = Measured{text_, font, 0, false, width, {}, 0, std::move(shown), std::move(shaped)};
+  return *cut_;
 }
 
 QSize MorvelLabel::sizeHint() const {
@@ -105,13 +125,20 @@ QSize MorvelLabel::sizeHint() const {
   if (hint_ && hint_->text == text_ && hint_->wrap == wrap_ && hint_->lineHeight == lineHeight &&
       hint_->font == style.font)
     return hint_->hint;
-  const QFontMetricsF fm(style.font);
+  // One line is shaped for painting as it is measured: a text that fits is not shaped again.
+  std::optional<Shaped> shaped;
   qreal w = 0;
-  for (const QString &line : text_.split(QLatin1Char('\n')))
-    w = std::max(w, fm.horizontalAdvance(line));
+  if (!wrap_ && !text_.contains(QLatin1Char('\n'))) {
+    shaped = shapeLine(text_, style.font);
+    w = shaped->advance;
+  } else {
+    const QFontMetricsF fm(style.font);
+    for (const QString &line : text_.split(QLatin1Char('\n')))
+      w = std::max(w, fm.horizontalAdvance(line));
+  }
   const int lines = wrap_ ? int(text_.count(QLatin1Char('\n'))) + 1 : 1;
   const QSize hint(int(std::ceil(w)) + 1, int(std::ceil(lineHeight * lines)));
-  hint_ = Measured{text_, style.font, lineHeight, wrap_, 0, hint, {}};
+  hint_ = Measured{text_, style.font, lineHeight, wrap_, 0, hint, w, {}, std::move(shaped)};
   return hint;
 }
 
@@ -148,17 +175,18 @@ void MorvelLabel::paintEvent(QPaintEvent *) {
   // on the right.
   const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), alignment_);
   if (!wrap_) {
-    const QString shown = cutText(style.font, width());
+    const Shaped &shown = *cut(style.font, width()).shaped;
     qreal y = (height() - lh) / 2;
     if (alignment_ & Qt::AlignTop)
       y = 0;
     qreal x = 0;
     if (alignment & Qt::AlignRight)
-      x = width() - fm.horizontalAdvance(shown);
+      x = width() - shown.advance;
     else if (alignment & Qt::AlignHCenter)
-      x = (width() - fm.horizontalAdvance(shown)) / 2;
-    p.setLayoutDirection(morvelTextDirection(shown));
-    p.drawText(QPointF(x, y + lead + fm.ascent()), shown);
+      x = (width() - shown.advance) / 2;
+    const QPointF origin(x, y + lead + fm.ascent() - shown.ascent);
+    for (const QGlyphRun &run : shown.glyphs)
+      p.drawGlyphRun(origin, run);
     return;
   }
   QTextLayout layout(text_, style.font);

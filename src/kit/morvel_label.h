@@ -3,6 +3,8 @@
 #include "kit/morvel_text.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -47,6 +49,13 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  // One line of text shaped once: its glyphs from x = 0, its baseline at `ascent`, `advance` wide.
+  // A row moved by the rows above it repaints its cells with the same texts.
+  struct Shaped {
+    QList<QGlyphRun> glyphs;
+    qreal advance = 0;
+    qreal ascent = 0;
+  };
   // What the last measure or cut was made for, and its result: a row of a table is bound, laid out
   // and painted again and again with the same text, and measuring a text means shaping it.
   struct Measured {
@@ -56,10 +65,15 @@ private:
     bool wrap = false;
     int width = 0;
     QSize hint;
+    // the widest line's advance, as measured for the hint
+    qreal advance = 0;
     QString cut;
+    // the cut text (or, for a hint of one line, the whole text) shaped for painting
+    std::optional<Shaped> shaped;
   };
+  static Shaped shapeLine(const QString &text, const QFont &font);
   // The text cut to `width` in `font`, kept until the text, the font or the width change.
-  QString cutText(const QFont &font, int width) const;
+  const Measured &cut(const QFont &font, int width) const;
 
   QString text_;
   StyleFn style_;

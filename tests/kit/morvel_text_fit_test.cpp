@@ -13,8 +13,10 @@
 #include "kit/morvel_select.h"
 #include "kit/morvel_sheet.h"
 #include "kit/morvel_table.h"
+#include "kit/morvel_theme.h"
 #include "kit/morvel_two_line_cell.h"
 #include "label_lines.h"
+#include "seen_colour.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -61,6 +63,24 @@ QString toolTipAt(QWidget *widget, QPoint pos) {
   if (!help.isAccepted() || !QToolTip::isVisible())
     return {};
   return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().replace(QChar::LineSeparator, u'\n');
+}
+
+// The first and last columns of `widget` painted on its page that hold ink, or {-1, -1}.
+QPair<int, int> inkColumns(QWidget *widget) {
+  const QImage image = widget->grab().toImage();
+  const QColor page = MorvelTheme::of(widget).content;
+  int first = -1;
+  int last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (test::colourDifference(image.pixelColor(x, y), page) > 4 * test::kVisibleDifference) {
+        first = first < 0 ? x : first;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
 }
 
 } // namespace
@@ -163,6 +183,37 @@ private Q_SLOTS:
     label->setText(QStringLiteral("Open"));
     QCOMPARE(label->shownText(), QStringLiteral("Open"));
     QCOMPARE(toolTipAt(label, QPoint(10, 10)), QString());
+  }
+
+  // A one-line label paints the text it holds now, cut to the width it has now, where its alignment
+  // puts it: what it shaped for an earlier text, width or alignment never shows.
+  void oneLineLabelPaintsWhatItHoldsNow() {
+    test::ColourPage page(MorvelTheme::of(nullptr).content);
+    page.resize(320, 40);
+    auto *label = new MorvelLabel(QStringLiteral("Open"), &page);
+    label->setWrap(false);
+    label->setGeometry(0, 0, 300, 24);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto [openFrom, openTo] = inkColumns(label);
+    QVERIFY(openFrom >= 0 && openFrom < 4);
+    QVERIFY(openTo < 60);
+
+    label->setText(longText());
+    QCOMPARE(label->sizeHint().width() > 300, true);
+    QVERIFY(inkColumns(label).second > 250);
+    QVERIFY(inkColumns(label).second < 300);
+    label->setGeometry(0, 0, 120, 24);
+    QVERIFY(inkColumns(label).second > 90);
+    QVERIFY(inkColumns(label).second < 120);
+
+    label->setText(QStringLiteral("Open"));
+    QCOMPARE(inkColumns(label), qMakePair(openFrom, openTo));
+    label->setGeometry(0, 0, 300, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto [rightFrom, rightTo] = inkColumns(label);
+    QVERIFY(rightTo > 295);
+    QVERIFY(std::abs((rightTo - rightFrom) - (openTo - openFrom)) <= 1);
   }
 
   // A form's label wraps between words, never inside one: a box too narrow for its longest word

@@ -211,14 +211,18 @@ QCoro::Task<> DeskStore::queryServer() {
 }
 
 void DeskStore::applyTicket(const Ticket &ticket) {
+  applyTicket(std::make_shared<const Ticket>(ticket));
+}
+
+void DeskStore::applyTicket(TicketPtr pushed) {
   if (disposed_) {
     return;
   }
+  const Ticket &ticket = *pushed;
   const TicketPtr stored = tickets_.find(ticket.id());
   if (stored && stored->version() > ticket.version()) {
     return;
   }
-  const auto pushed = std::make_shared<const Ticket>(ticket);
   if (storeTicket(pushed)) {
     ++total_;
   }

@@ -98,6 +98,8 @@ public:
   QCoro::Task<> reload();
   // Merges a ticket pushed by the live watch unless it is older than the one stored.
   void applyTicket(const Ticket &ticket);
+  // The same for a ticket already shared: the store keeps it as it is, without a copy.
+  void applyTicket(TicketPtr pushed);
   // Fetches the selected ticket with its events. Never fails: a failure lands in detailError.
   QCoro::Task<> refreshDetail(QString id);
   // Changes the selection; completes when the detail fetch has finished.

@@ -39,9 +39,8 @@ const std::vector<Clock::Duration> &WatchController::defaultDelays() {
 }
 
 WatchController::WatchController(std::shared_ptr<DeskApi> api, std::function<void()> onResync,
-                                 std::function<void(const Ticket &)> onTicket,
-                                 std::function<void()> onExpired, std::shared_ptr<Clock> clock,
-                                 QObject *parent)
+                                 std::function<void(Ticket)> onTicket, std::function<void()> onExpired,
+                                 std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent), api_(std::move(api)), onResync_(std::move(onResync)), onTicket_(std::move(onTicket)),
       delays_(defaultDelays()), onExpired_(std::move(onExpired)), clock_(std::move(clock)) {}
 
@@ -155,7 +154,7 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
           if (!self || !event) {
             break;
           }
-          handleEvent(*event, firstEvent);
+          handleEvent(std::move(*event), firstEvent);
           firstEvent = false;
           if (!self) {
             break;
@@ -216,7 +215,7 @@ QCoro::Task<> WatchController::run(quint64 generation, std::shared_ptr<Completio
   }
 }
 
-void WatchController::handleEvent(const morvel::care::v1::DeskEvent &event, bool firstOfConnection) {
+void WatchController::handleEvent(morvel::care::v1::DeskEvent event, bool firstOfConnection) {
   const QPointer<WatchController> self(this);
   live();
   if (!self) {
@@ -229,7 +228,7 @@ void WatchController::handleEvent(const morvel::care::v1::DeskEvent &event, bool
   }
   // The reload may have ended the session and, with it, this controller.
   if (self && event.has_ticket() && onTicket_) {
-    onTicket_(event.ticket());
+    onTicket_(std::move(*event.mutable_ticket()));
   }
 }
 

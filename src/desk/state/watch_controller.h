@@ -34,7 +34,7 @@ public:
   static constexpr Clock::Duration kStableAfter = std::chrono::seconds(30);
 
   WatchController(std::shared_ptr<DeskApi> api, std::function<void()> onResync,
-                  std::function<void(const Ticket &)> onTicket, std::function<void()> onExpired,
+                  std::function<void(Ticket)> onTicket, std::function<void()> onExpired,
                   std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
   ~WatchController() override;
 
@@ -61,7 +61,7 @@ private:
   // Runs the loop; a loop that ends by an unforeseen failure is logged and shows as stopped.
   QCoro::Task<> runGuarded(quint64 generation, std::shared_ptr<Completion> finished);
   bool running(quint64 generation) const { return !stopped_ && generation_ == generation; }
-  void handleEvent(const morvel::care::v1::DeskEvent &event, bool firstOfConnection);
+  void handleEvent(morvel::care::v1::DeskEvent event, bool firstOfConnection);
   void live();
   void setStatus(WatchStatus status);
   void setPaused(bool paused);
@@ -69,7 +69,8 @@ private:
 
   std::shared_ptr<DeskApi> api_;
   std::function<void()> onResync_;
-  std::function<void(const Ticket &)> onTicket_;
+  // Handed the pushed ticket itself: in a storm each one is moved on, not copied.
+  std::function<void(Ticket)> onTicket_;
   std::vector<Clock::Duration> delays_;
   std::function<void()> onExpired_;
   Clock::Duration stableAfter_ = kStableAfter;

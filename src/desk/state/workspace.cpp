@@ -21,14 +21,15 @@ Workspace::Workspace(std::shared_ptr<DeskApi> api, DeskUser user, std::function<
           startDetached(store->reload());
         }
       },
-      [store, self](const morvel::care::v1::Ticket &ticket) {
+      [store, self](morvel::care::v1::Ticket ticket) {
         if (store) {
-          TicketPtr before = store->tickets().find(ticket.id());
-          store->applyTicket(ticket);
-          const TicketPtr held = store->tickets().find(ticket.id());
+          const auto pushed = std::make_shared<const morvel::care::v1::Ticket>(std::move(ticket));
+          TicketPtr before = store->tickets().find(pushed->id());
+          store->applyTicket(pushed);
+          const TicketPtr held = store->tickets().find(pushed->id());
           // A stale push, which the store dropped, is no news.
-          if (self && held && held->version() == ticket.version()) {
-            Q_EMIT self->ticketPushed(ticket, std::move(before));
+          if (self && held && held->version() == pushed->version()) {
+            Q_EMIT self->ticketPushed(*pushed, std::move(before));
           }
         }
       },
