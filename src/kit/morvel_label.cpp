@@ -5,6 +5,7 @@
 #include "kit/morvel_direction.h"
 #include "kit/morvel_theme.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
@@ -14,6 +15,10 @@
 namespace norvale {
 
 namespace {
+
+// How many letters of shaped lines are kept for labels to share (some 20 bytes each): a window
+// full of tables shows fewer.
+constexpr int kRecentlyShapedLetters = 100'000;
 
 // Lays `text` out in lines of at most `width`; returns the number of lines.
 int layoutLines(QTextLayout &layout, qreal width, qreal lineHeight) {
@@ -86,6 +91,18 @@ QString MorvelLabel::shownText() const {
 }
 
 MorvelLabel::Shaped MorvelLabel::shapeLine(const QString &text, const QFont &font) {
+  // Rows of a table show the same texts again and again (a state, a group, "Same fault: 12
+  // networks" on every ticket of an outage): each is shaped once while it keeps being shown.
+  static QCache<QString, Shaped> recent(kRecentlyShapedLetters);
+  const QString key = font.key() + QChar(0) + text;
+  if (const Shaped *known = recent.object(key))
+    return *known;
+  Shaped shaped = shapeLineNow(text, font);
+  recent.insert(key, new Shaped(shaped), std::max<qsizetype>(1, text.size()));
+  return shaped;
+}
+
+MorvelLabel::Shaped MorvelLabel::shapeLineNow(const QString &text, const QFont &font) {
   QTextLayout layout(text, font);
   QTextOption option;
   option.setTextDirection(morvelTextDirection(text));

@@ -71,7 +71,9 @@ private:
     // the cut text (or, for a hint of one line, the whole text) shaped for painting
     std::optional<Shaped> shaped;
   };
+  // `text` shaped as one line in `font`, shared with every label that showed it lately.
   static Shaped shapeLine(const QString &text, const QFont &font);
+  static Shaped shapeLineNow(const QString &text, const QFont &font);
   // The text cut to `width` in `font`, kept until the text, the font or the width change.
   const Measured &cut(const QFont &font, int width) const;
 

@@ -717,13 +717,14 @@ void MorvelTableBase::recomputeOrder() {
   keyIndexValid_ = false;
 }
 
-void MorvelTableBase::rowsChanged(const SourceTest &changed) {
+void MorvelTableBase::rowsChanged(const SourceTest &changed, const SourceTest &changedInColumns,
+                                  const QList<int> &columns) {
   recomputeOrder();
   const bool none = rowCount() == 0;
   empty_->setVisible(none);
   body_->setVisible(!none);
   updateScrollRange();
-  layoutRows(!changed, changed);
+  layoutRows(!changed && !changedInColumns, changed, changedInColumns, columns);
 }
 
 void MorvelTableBase::sortBy(int column) {
@@ -747,7 +748,8 @@ void MorvelTableBase::updateScrollRange() {
   bar->setSingleStep(std::max(1, rowHeight_ / 2));
 }
 
-void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
+void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed,
+                                 const SourceTest &changedInColumns, const QList<int> &columns) {
   QWidget *viewport = body_->viewport();
   const int n = rowCount();
   const int offset = scrollOffset();
@@ -782,6 +784,8 @@ void MorvelTableBase::layoutRows(bool rebindAll, const SourceTest &changed) {
       bindRow(row, i);
     } else if (rebindAll || (changed && changed(order_[std::size_t(i)]))) {
       bindRow(row, i);
+    } else if (changedInColumns && changedInColumns(order_[std::size_t(i)])) {
+      bindColumns(row, i, columns);
     } else if (row->index_ != i) {
       // its stripe, hover and cursor ring go by its place
       row->index_ = i;
@@ -824,23 +828,41 @@ void MorvelTableBase::bindRow(MorvelTableRow *row, int index) {
   }
   const int source = order_[std::size_t(index)];
   row->cells_.resize(specs_.size(), nullptr);
-  for (int c = 0; c < specs_.size(); ++c) {
-    QWidget *old = row->cells_[c];
-    QWidget *cell = buildCell(c, source, old);
-    if (cell != old) {
-      delete old;
-      if (cell) {
-        cell->setParent(row);
-        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        cell->setFocusPolicy(Qt::NoFocus);
-        cell->show();
-      }
-      row->cells_[c] = cell;
-    }
-  }
+  for (int c = 0; c < specs_.size(); ++c)
+    bindCell(row, c, source);
   layoutCells(row);
   if (!inPlace)
     row->update();
+}
+
+void MorvelTableBase::bindColumns(MorvelTableRow *row, int index, const QList<int> &columns) {
+  const int source = order_[std::size_t(index)];
+  row->cells_.resize(specs_.size(), nullptr);
+  const ColumnPlan plan = columnPlan(row->width());
+  for (int c : columns) {
+    bindCell(row, c, source);
+    layoutCell(row, plan, c);
+  }
+  if (row->index_ != index) {
+    // its stripe, hover and cursor ring go by its place
+    row->index_ = index;
+    row->update();
+  }
+}
+
+void MorvelTableBase::bindCell(MorvelTableRow *row, int column, int source) {
+  QWidget *old = row->cells_[column];
+  QWidget *cell = buildCell(column, source, old);
+  if (cell == old)
+    return;
+  delete old;
+  if (cell) {
+    cell->setParent(row);
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cell->setFocusPolicy(Qt::NoFocus);
+    cell->show();
+  }
+  row->cells_[column] = cell;
 }
 
 void MorvelTableBase::layoutCells(MorvelTableRow *row) {
@@ -848,26 +870,30 @@ void MorvelTableBase::layoutCells(MorvelTableRow *row) {
 }
 
 void MorvelTableBase::layoutCells(MorvelTableRow *row, const ColumnPlan &plan) {
-  const auto &boxes = plan.boxes;
-  for (int c = 0; c < row->cells_.size() && c < boxes.size(); ++c) {
-    QWidget *cell = row->cells_[c];
-    if (!cell)
-      continue;
-    if (cell->isVisibleTo(row) != plan.shown[c])
-      cell->setVisible(plan.shown[c]);
-    if (!plan.shown[c])
-      continue;
-    const qreal boxW = std::max<qreal>(0, boxes[c].second - 2 * kCellPad);
-    const QSize hint = cell->sizeHint();
-    const QSizePolicy::Policy hp = cell->sizePolicy().horizontalPolicy();
-    const qreal w =
-        (hp == QSizePolicy::Fixed || hp == QSizePolicy::Maximum) ? std::min<qreal>(boxW, hint.width()) : boxW;
-    const int ch = std::min(rowHeight_, std::max(1, hint.height()));
-    // the cell stands at its box's start: the right under a right-to-left language
-    const qreal x = boxes[c].first + kCellPad;
-    const qreal visualX = row->isRightToLeft() ? row->width() - x - w : x;
-    cell->setGeometry(int(std::lround(visualX)), (rowHeight_ - ch) / 2, int(std::lround(w)), ch);
-  }
+  for (int c = 0; c < row->cells_.size(); ++c)
+    layoutCell(row, plan, c);
+}
+
+void MorvelTableBase::layoutCell(MorvelTableRow *row, const ColumnPlan &plan, int column) {
+  QWidget *cell = column < plan.boxes.size() ? row->cells_[column] : nullptr;
+  if (!cell)
+    return;
+  const bool shown = plan.shown[column];
+  if (cell->isVisibleTo(row) != shown)
+    cell->setVisible(shown);
+  if (!shown)
+    return;
+  const auto [boxX, boxWidth] = plan.boxes[column];
+  const qreal boxW = std::max<qreal>(0, boxWidth - 2 * kCellPad);
+  const QSize hint = cell->sizeHint();
+  const QSizePolicy::Policy hp = cell->sizePolicy().horizontalPolicy();
+  const qreal w =
+      (hp == QSizePolicy::Fixed || hp == QSizePolicy::Maximum) ? std::min<qreal>(boxW, hint.width()) : boxW;
+  const int ch = std::min(rowHeight_, std::max(1, hint.height()));
+  // the cell stands at its box's start: the right under a right-to-left language
+  const qreal x = boxX + kCellPad;
+  const qreal visualX = row->isRightToLeft() ? row->width() - x - w : x;
+  cell->setGeometry(int(std::lround(visualX)), (rowHeight_ - ch) / 2, int(std::lround(w)), ch);
 }
 
 void MorvelTableBase::refreshHover() {

@@ -167,8 +167,10 @@ protected:
   using SourceTest = std::function<bool(int source)>;
   // Call after the rows changed: display order, row widgets and the empty state are brought up to date.
   // With `changed`, only rows in view that now show another row or for which it holds are built
-  // again; without, every row in view is.
-  void rowsChanged(const SourceTest &changed = {});
+  // again, and of the rows `changedInColumns` holds for only the cells of `columns`; without either,
+  // every row in view is.
+  void rowsChanged(const SourceTest &changed = {}, const SourceTest &changedInColumns = {},
+                   const QList<int> &columns = {});
   int sourceIndex(int displayIndex) const { return order_[std::size_t(displayIndex)]; }
 
   virtual int sourceRowCount() const = 0;
@@ -193,10 +195,16 @@ private:
   friend class MorvelTableHeader;
 
   void recomputeOrder();
-  void layoutRows(bool rebindAll, const SourceTest &changed = {});
+  void layoutRows(bool rebindAll, const SourceTest &changed = {}, const SourceTest &changedInColumns = {},
+                  const QList<int> &columns = {});
   void bindRow(MorvelTableRow *row, int index);
+  // Builds the cells of `columns` again for the row the widget shows, now at `index`.
+  void bindColumns(MorvelTableRow *row, int index, const QList<int> &columns);
+  // Makes or updates the cell of `column` for the row of `source` in the row widget.
+  void bindCell(MorvelTableRow *row, int column, int source);
   void layoutCells(MorvelTableRow *row);
   void layoutCells(MorvelTableRow *row, const ColumnPlan &plan);
+  void layoutCell(MorvelTableRow *row, const ColumnPlan &plan, int column);
   // isColumnShown() of every column, asked once.
   QList<bool> shownColumns() const;
   // Lays the header and the rows in view out anew for the table's width, after the columns, their
@@ -331,6 +339,9 @@ public:
   struct Changed {
     QSet<QString> keys;
     std::function<bool(const Row &)> test = {};
+    // The keys of the columns in which the rows `test` holds for (and `keys` does not name) show
+    // something new; empty for every column.
+    QSet<QString> testColumns = {};
     bool all = false;
   };
   // Changes the rows in place, sparing a copy of them: `edit` changes them and tells which rows show
@@ -344,10 +355,22 @@ public:
       rowsChanged();
       return;
     }
-    rowsChanged([this, &changed](int source) {
-      const Row &row = rows_[std::size_t(source)];
-      return changed.keys.contains(rowKey_(row)) || (changed.test && changed.test(row));
-    });
+    if (changed.testColumns.isEmpty()) {
+      rowsChanged([this, &changed](int source) {
+        const Row &row = rows_[std::size_t(source)];
+        return changed.keys.contains(rowKey_(row)) || (changed.test && changed.test(row));
+      });
+      return;
+    }
+    QList<int> columns;
+    for (int c = 0; c < columns_.size(); ++c) {
+      if (changed.testColumns.contains(columns_[c].key))
+        columns.append(c);
+    }
+    rowsChanged(
+        [this, &changed](int source) { return changed.keys.contains(rowKey_(rows_[std::size_t(source)])); },
+        [this, &changed](int source) { return changed.test && changed.test(rows_[std::size_t(source)]); },
+        columns);
   }
   // Builds the cells of the rows in view again, for what they show beyond the rows themselves.
   void refreshRowsInView() { rowsChanged(); }

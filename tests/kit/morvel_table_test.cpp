@@ -411,6 +411,52 @@ private Q_SLOTS:
     QCOMPARE(paints.count.size(), 1);
   }
 
+  // An edit may say that some rows changed in some columns only: of those rows only those cells are
+  // built again, while a row named changed is built whole. Every cell then shows its row as it is.
+  void rowsChangedInSomeColumnsBuildOnlyThoseCells() {
+    QHash<QString, QString> states;
+    QHash<QString, int> built;
+    QList<MorvelColumn<Item>> cols = test::keyAndStateColumns();
+    const auto keyCell = cols[0].cell;
+    cols[0].cell = [&built, keyCell](const Item &item, QWidget *reuse) {
+      ++built["key"];
+      return keyCell(item, reuse);
+    };
+    cols[1].cell = [&states, &built](const Item &item, QWidget *reuse) -> QWidget * {
+      ++built["state"];
+      auto *b = morvelReuse<MorvelBadge>(reuse);
+      b->setLabel(states.value(item.key, QStringLiteral("Open")));
+      return b;
+    };
+    QWidget host;
+    Table table(
+        cols, [](const Item &i) { return i.key; }, &host);
+    table.setRowHeight(kRowHeight);
+    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
+    table.setRows(items(20));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    built.clear();
+    for (const QString key : {"K0", "K1", "K2", "K3", "K15"})
+      states.insert(key, QStringLiteral("Closed"));
+    table.editRows([](std::vector<Item> &) {
+      Table::Changed changed;
+      changed.keys = {QStringLiteral("K0")};
+      changed.test = [](const Item &item) { return item.key != QStringLiteral("K4"); };
+      changed.testColumns = {QStringLiteral("state")};
+      return changed;
+    });
+    // K0 whole; K1, K2 and K3 in view their state only; K4 not at all; K15 is out of view
+    QCOMPARE(built.value("key"), 1);
+    QCOMPARE(built.value("state"), 4);
+    for (int i = 0; i < kVisibleRows; ++i) {
+      const QString key = table.keyAt(i);
+      QCOMPARE(qobject_cast<MorvelBadge *>(table.rowWidget(i)->cells()[1])->label(),
+               states.value(key, QStringLiteral("Open")));
+    }
+  }
+
   // A row inserted above the others moves them: the rows that stay in view keep their widgets and
   // are moved, not built again; only the new row, the rows named changed and a row that enters the
   // view are built. Every widget then shows its own row.

@@ -503,11 +503,13 @@ void InboxScreen::followStoredTickets() {
       if (!after->incidentkey().empty())
         incidents->insert(after->incidentkey());
     }
-    // asked of the rows in view only: an incident may span every loaded ticket
+    // asked of the rows in view only: an incident may span every loaded ticket; their count of
+    // networks is all that changed in them
     if (!incidents->empty()) {
       changed.test = [incidents](const TicketPtr &row) {
         return !row->incidentkey().empty() && incidents->count(row->incidentkey()) > 0;
       };
+      changed.testColumns = {QStringLiteral("subject")};
     }
     changed.all = std::exchange(cellsStale_, false);
     return changed;
