@@ -5,6 +5,10 @@
 
 namespace norvale {
 
+namespace {
+constexpr int kHandleEdge = 2;
+} // namespace
+
 MorvelScrollBar::MorvelScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent) {}
 
@@ -16,8 +20,19 @@ MorvelScrollBar::Look MorvelScrollBar::look() const {
 }
 
 void MorvelScrollBar::sliderChange(SliderChange change) {
-  if (change == SliderRangeChange && hasPainted_ && look() == painted_)
+  if (!hasPainted_ || (change != SliderRangeChange && change != SliderValueChange)) {
+    QScrollBar::sliderChange(change);
     return;
+  }
+  const Look now = look();
+  if (now == painted_)
+    return;
+  if (now.atStart == painted_.atStart && now.atEnd == painted_.atEnd) {
+    // Only the handle moved: the bar is the same outside its old and new places, and the edge a
+    // style draws around them.
+    update(painted_.handle.united(now.handle).adjusted(-kHandleEdge, -kHandleEdge, kHandleEdge, kHandleEdge));
+    return;
+  }
   QScrollBar::sliderChange(change);
 }
 

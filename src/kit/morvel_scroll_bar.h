@@ -5,10 +5,11 @@
 
 namespace norvale {
 
-// A scroll bar that is repainted only when what it draws changes. A list that grows by a row
+// A scroll bar that is repainted only where what it draws changes. A list that grows by a row
 // changes the bar's range, which a plain scroll bar answers with a repaint, yet with hundreds of
 // rows the handle keeps its least length and, at the top, its place: in a storm of new tickets
-// that repaint of the same pixels, once a frame, cost more than the rows.
+// that repaint of the same pixels, once a frame, cost more than the rows. When the handle moves a
+// little, only its old and new places are painted again.
 class MorvelScrollBar : public QScrollBar {
 public:
   explicit MorvelScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);

@@ -10,9 +10,14 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 using namespace norvale;
@@ -62,12 +67,32 @@ public:
 // Counts the paint events each watched widget receives.
 struct PaintCounter : QObject {
   QHash<QObject *, int> count;
+  QHash<QObject *, QRegion> lastRegion;
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint) {
       ++count[watched];
+      lastRegion[watched] = static_cast<QPaintEvent *>(event)->region();
+    }
     return false;
   }
 };
+
+// Where the scroll bar's handle is drawn.
+QRect handleOf(QScrollBar *bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.upsideDown = bar->invertedAppearance();
+  if (bar->orientation() == Qt::Horizontal)
+    option.state |= QStyle::State_Horizontal;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
 
 // The events a real double click delivers: press, release, double click, release.
 // Two clicks on the place of row `index`: each lands on whatever row widget is there by then (the
@@ -372,6 +397,23 @@ private Q_SLOTS:
     host.table->setScrollOffset(kRowHeight * 500);
     QCoreApplication::processEvents();
     QCOMPARE(paints.count.value(bar), 1);
+    // in the middle, rows that come or go move the handle a little, down or up: only where it was
+    // and is now is painted, and the bar on screen is then what a whole repaint shows
+    for (const int rows : {1400, 1100, 3000, 1250}) {
+      const QRect handleBefore = handleOf(bar);
+      paints.count.clear();
+      host.table->setRows(items(rows));
+      QCoreApplication::processEvents();
+      QVERIFY(handleOf(bar) != handleBefore);
+      QCOMPARE(paints.count.value(bar), 1);
+      const QRect painted = paints.lastRegion.value(bar).boundingRect();
+      QVERIFY(painted.contains(handleBefore.united(handleOf(bar))));
+      QVERIFY(painted.height() < bar->height() / 2);
+      const QImage onScreen = host.windowHandle()->screen()->grabWindow(host.winId()).toImage();
+      const QImage whole = bar->grab().toImage();
+      QCOMPARE(onScreen.copy(QRect(bar->mapTo(&host, QPoint()), bar->size())).convertToFormat(whole.format()),
+               whole);
+    }
     host.table->setScrollOffset(0);
     QCoreApplication::processEvents();
     paints.count.clear();
