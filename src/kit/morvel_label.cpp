@@ -121,10 +121,14 @@ MorvelLabel::Shaped MorvelLabel::shapeLineNow(const QString &text, const QFont &
 const MorvelLabel::Measured &MorvelLabel::cut(const QFont &font, int width) const {
   if (cut_ && cut_->text == text_ && cut_->width == width && cut_->font == font)
     return *cut_;
-  // A text shaped for its hint already and found to fit is shown as it was shaped.
-  if (hint_ && hint_->shaped && hint_->text == text_ && hint_->font == font && hint_->advance <= width) {
-    cut_ = Measured{text_, font, 0, false, width, {}, 0, text_, hint_->shaped};
-    return *cut_;
+  // A text that fits is shown as it was shaped for its hint, or as shaped whole now.
+  if (!text_.contains(QLatin1Char('\n'))) {
+    const bool hinted = hint_ && hint_->shaped && hint_->text == text_ && hint_->font == font;
+    Shaped whole = hinted ? *hint_->shaped : shapeLine(text_, font);
+    if (whole.advance <= width) {
+      cut_ = Measured{text_, font, 0, false, width, {}, 0, text_, std::move(whole)};
+      return *cut_;
+    }
   }
   QString shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width);
   // A place too narrow for even "…" still shows that something is cut (and its tool tip tells

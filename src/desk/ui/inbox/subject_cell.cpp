@@ -5,15 +5,17 @@
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QStyle>
 
 namespace norvale {
 
 namespace {
 
 constexpr int kDotSize = 8;
+// between the dot and the subject
+constexpr int kDotGap = 6;
 
 // The dot before the subject of a changed ticket: a picture with a name for screen readers.
 class ChangedDot : public QWidget {
@@ -46,24 +48,42 @@ MorvelTextStyle plainStyle(const QWidget *w) {
 
 SubjectCell::SubjectCell(QWidget *parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto *line = new QHBoxLayout();
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
   dot_ = new ChangedDot(this);
   dot_->hide();
-  line->addWidget(dot_, 0, Qt::AlignVCenter);
   subject_ = new MorvelLabel({}, &plainStyle, this);
   subject_->setWrap(false);
-  line->addWidget(subject_, 1);
-  column->addLayout(line);
   sameFault_ = new MorvelLabel(
       {}, [](const QWidget *w) { return MorvelText::caption(w, MorvelTheme::of(w).warning); }, this);
   sameFault_->setWrap(false);
   sameFault_->hide();
-  column->addWidget(sameFault_);
+}
+
+void SubjectCell::placeLines() {
+  // Placed by hand, not by a layout: in a storm every outage row's second line changes several
+  // times a second, and a layout would measure both texts again each time.
+  const int firstLine = subject_->minimumSizeHint().height();
+  int start = 0;
+  if (changed_) {
+    dot_->setGeometry(QStyle::visualRect(layoutDirection(), rect(),
+                                         QRect(0, (firstLine - kDotSize) / 2, kDotSize, kDotSize)));
+    start = kDotSize + kDotGap;
+  }
+  subject_->setGeometry(QStyle::visualRect(layoutDirection(), rect(),
+                                           QRect(start, 0, std::max(0, width() - start), firstLine)));
+  if (sameFault_->isVisibleTo(this))
+    sameFault_->setGeometry(QStyle::visualRect(
+        layoutDirection(), rect(), QRect(0, firstLine, width(), sameFault_->minimumSizeHint().height())));
+}
+
+void SubjectCell::resizeEvent(QResizeEvent *) {
+  placeLines();
+}
+
+void SubjectCell::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::StyleChange)
+    placeLines();
 }
 
 void SubjectCell::setSubject(const QString &ticketId, const QString &subject, int networks) {
@@ -78,6 +98,7 @@ void SubjectCell::setSubject(const QString &ticketId, const QString &subject, in
   }
   if (sameFault_->isVisibleTo(this) != shared) {
     sameFault_->setVisible(shared);
+    placeLines();
     updateGeometry();
   }
   updateAccessibleName();
@@ -90,6 +111,7 @@ void SubjectCell::setChanged(bool changed) {
   changed_ = changed;
   dot_->setVisible(changed);
   subject_->setStyleFn(changed ? &changedStyle : &plainStyle);
+  placeLines();
   updateAccessibleName();
 }
 
@@ -113,8 +135,9 @@ QString SubjectCell::sameFault() const {
 }
 
 QSize SubjectCell::sizeHint() const {
-  const int lines =
-      subject_->sizeHint().height() + (sameFault_->isVisibleTo(this) ? sameFault_->sizeHint().height() : 0);
+  // one-line labels: their least height is their line's
+  const int lines = subject_->minimumSizeHint().height() +
+                    (sameFault_->isVisibleTo(this) ? sameFault_->minimumSizeHint().height() : 0);
   return {100, lines};
 }
 

@@ -28,8 +28,13 @@ public:
 
   QSize sizeHint() const override;
 
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
 private:
   void updateAccessibleName();
+  void placeLines();
 
   QWidget *dot_;
   MorvelLabel *subject_;

@@ -255,6 +255,48 @@ private Q_SLOTS:
     QCOMPARE(cellText("U5", 6), QString());
   }
 
+  // The subject cell's lines: the dot of a changed ticket at the line's start, centred on the
+  // subject's line, the subject after it to the end, and the count of networks on a line of its own
+  // below; at the start and the end of the cell's direction, and placed again when what shows
+  // changes.
+  void subjectCellPlacesItsLines_data() {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+  }
+  void subjectCellPlacesItsLines() {
+    QFETCH(Qt::LayoutDirection, direction);
+    SubjectCell cell;
+    cell.setLayoutDirection(direction);
+    cell.setSubject(QStringLiteral("T1"), QStringLiteral("Fibre cut"), 1);
+    const int line = cell.sizeHint().height();
+    cell.setSubject(QStringLiteral("T1"), QStringLiteral("Fibre cut"), 4);
+    cell.setChanged(true);
+    QVERIFY(cell.sizeHint().height() > line);
+    cell.resize(300, cell.sizeHint().height());
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    const auto *subject = cell.findChildren<MorvelLabel *>().value(0);
+    const auto *sameFault = cell.findChild<MorvelLabel *>(QStringLiteral("same-fault-T1"));
+    QVERIFY(subject && sameFault && subject != sameFault);
+    // measured from the cell's start: the left, or the right under right to left
+    const auto fromStart = [&cell, direction](const QRect &r) {
+      return direction == Qt::LeftToRight ? r.left() : cell.width() - 1 - r.right();
+    };
+    const QRect dot = cell.changedDot()->geometry();
+    QCOMPARE(fromStart(dot), 0);
+    QVERIFY(std::abs(dot.center().y() - subject->geometry().center().y()) <= 1);
+    QVERIFY(fromStart(subject->geometry()) > dot.width());
+    QCOMPARE(fromStart(subject->geometry()) + subject->width(), cell.width());
+    QCOMPARE(sameFault->geometry(), QRect(0, subject->geometry().bottom() + 1, 300, sameFault->height()));
+    QCOMPARE(subject->height() + sameFault->height(), cell.sizeHint().height());
+
+    // no longer changed: the subject takes the whole line
+    cell.setChanged(false);
+    QCOMPARE(subject->geometry().width(), 300);
+    QCOMPARE(subject->geometry().left(), 0);
+  }
+
   // "Automation", "Waiting for tenant" and the other badges show whole in their columns.
   void badgeColumnsFitEveryBadge() {
     makeInbox();
