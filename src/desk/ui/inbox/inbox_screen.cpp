@@ -302,8 +302,7 @@ QList<MorvelColumn<TicketPtr>> InboxScreen::columns() {
       QStringLiteral("subject"), inbox_texts::columnSubject(),
       [this](const TicketPtr &t, QWidget *reuse) -> QWidget * {
         auto *cell = morvelReuse<SubjectCell>(reuse);
-        cell->setSubject(oneLineText(t->id()), oneLineText(t->subject()),
-                         store_ ? store_->sameFaultNetworks(*t) : 1);
+        cell->setTicket(t, store_ ? store_->sameFaultNetworks(*t) : 1);
         cell->setChanged(isMarked(t));
         return cell;
       },

@@ -4,6 +4,7 @@
 #include "desk/ui/ticket/ticket_texts.h"
 #include "kit/morvel_label.h"
 #include "kit/morvel_theme.h"
+#include "platform/outside_text.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -84,18 +85,30 @@ void SubjectCell::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange ||
       event->type() == QEvent::StyleChange)
     placeLines();
+  else if (event->type() == QEvent::LanguageChange)
+    updateAccessibleName();
+}
+
+void SubjectCell::setTicket(const TicketPtr &ticket, int networks) {
+  if (ticket != ticket_) {
+    ticket_ = ticket;
+    ticketId_ = oneLineText(ticket->id());
+    subjectText_ = oneLineText(ticket->subject());
+  }
+  setSubject(ticketId_, subjectText_, networks);
 }
 
 void SubjectCell::setSubject(const QString &ticketId, const QString &subject, int networks) {
-  subject_->setText(subject);
   const bool shared = networks > 1;
-  if (shared) {
-    sameFault_->setObjectName(QStringLiteral("same-fault-") + ticketId);
-    sameFault_->setText(ticket_texts::sameFault(networks));
-  } else {
-    sameFault_->setObjectName(QString());
-    sameFault_->setText(QString());
-  }
+  const QString sameFaultName = shared ? QStringLiteral("same-fault-") + ticketId : QString();
+  const QString sameFaultText = shared ? ticket_texts::sameFault(networks) : QString();
+  // (the texts are compared as worded now: a change of language words them anew)
+  if (subject == subject_->text() && sameFaultText == sameFault_->text() &&
+      sameFaultName == sameFault_->objectName())
+    return;
+  subject_->setText(subject);
+  sameFault_->setObjectName(sameFaultName);
+  sameFault_->setText(sameFaultText);
   if (sameFault_->isVisibleTo(this) != shared) {
     sameFault_->setVisible(shared);
     placeLines();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/state/ticket_map.h"
+
 #include <QWidget>
 
 namespace norvale {
@@ -18,6 +20,9 @@ public:
 
   // `networks` below 2 shows no second line. `ticketId` names the second line ("same-fault-" + id).
   void setSubject(const QString &ticketId, const QString &subject, int networks);
+  // The same for a ticket of the store: its texts are made once for as long as the cell shows it
+  // (in a storm, rows are built again for a new count of networks).
+  void setTicket(const TicketPtr &ticket, int networks);
   QString subject() const;
   // The second line as shown, empty when there is none.
   QString sameFault() const;
@@ -40,6 +45,10 @@ private:
   MorvelLabel *subject_;
   MorvelLabel *sameFault_;
   bool changed_ = false;
+  // the ticket setTicket() showed last, and its id and subject as shown
+  TicketPtr ticket_;
+  QString ticketId_;
+  QString subjectText_;
 };
 
 } // namespace norvale
