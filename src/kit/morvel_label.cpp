@@ -6,6 +6,7 @@
 #include "kit/morvel_theme.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
@@ -94,6 +95,12 @@ MorvelLabel::Shaped MorvelLabel::shapeLine(const QString &text, const QFont &fon
   // Rows of a table show the same texts again and again (a state, a group, "Same fault: 12
   // networks" on every ticket of an outage): each is shaped once while it keeps being shown.
   static QCache<QString, Shaped> recent(kRecentlyShapedLetters);
+  // The glyphs hold the application's fonts: they go with it, not after it.
+  static const bool clearedWithTheApp = [] {
+    qAddPostRoutine([] { recent.clear(); });
+    return true;
+  }();
+  Q_UNUSED(clearedWithTheApp);
   const QString key = font.key() + QChar(0) + text;
   if (const Shaped *known = recent.object(key))
     return *known;

@@ -94,6 +94,36 @@ QRect handleOf(QScrollBar *bar) {
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
 }
 
+// A shown table of keys and states, 20 rows: each row's state is read from `states` ("Open" when
+// absent) as its cell is built, and `built` counts the cells built per column key.
+struct StatesTable {
+  QHash<QString, QString> states;
+  QHash<QString, int> built;
+  QWidget host;
+  Table *table;
+
+  StatesTable() {
+    QList<MorvelColumn<Item>> cols = test::keyAndStateColumns();
+    const auto keyCell = cols[0].cell;
+    cols[0].cell = [this, keyCell](const Item &item, QWidget *reuse) {
+      ++built["key"];
+      return keyCell(item, reuse);
+    };
+    cols[1].cell = [this](const Item &item, QWidget *reuse) -> QWidget * {
+      ++built["state"];
+      auto *b = morvelReuse<MorvelBadge>(reuse);
+      b->setLabel(states.value(item.key, QStringLiteral("Open")));
+      return b;
+    };
+    table = new Table(
+        cols, [](const Item &i) { return i.key; }, &host);
+    table->setRowHeight(kRowHeight);
+    table->setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
+    table->setRows(items(20));
+    host.show();
+  }
+};
+
 // The events a real double click delivers: press, release, double click, release.
 // Two clicks on the place of row `index`: each lands on whatever row widget is there by then (the
 // rows may have moved under the pointer in between).
@@ -425,28 +455,16 @@ private Q_SLOTS:
   // A row built again where it is repaints only the cells that show something new: a changed state
   // repaints its badge, not the row's other cells nor other rows.
   void aRowChangedInPlaceRepaintsOnlyItsChangedCells() {
-    QHash<QString, QString> states;
-    QList<MorvelColumn<Item>> cols = test::keyAndStateColumns();
-    cols[1].cell = [&states](const Item &item, QWidget *reuse) -> QWidget * {
-      auto *b = morvelReuse<MorvelBadge>(reuse);
-      b->setLabel(states.value(item.key, QStringLiteral("Open")));
-      return b;
-    };
-    QWidget host;
-    Table table(
-        cols, [](const Item &i) { return i.key; }, &host);
-    table.setRowHeight(kRowHeight);
-    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
-    table.setRows(items(20));
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    StatesTable shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.host));
+    Table &table = *shown.table;
     QCoreApplication::processEvents();
     PaintCounter paints;
     for (int i = 0; i < kVisibleRows; ++i) {
       for (QWidget *cell : table.rowWidget(i)->cells())
         cell->installEventFilter(&paints);
     }
-    states.insert(QStringLiteral("K1"), QStringLiteral("Closed"));
+    shown.states.insert(QStringLiteral("K1"), QStringLiteral("Closed"));
     table.setRows(items(20), {QStringLiteral("K1")});
     QCoreApplication::processEvents();
     QCOMPARE(paints.count.value(table.rowWidget(1)->cells()[1]), 1);
@@ -456,28 +474,11 @@ private Q_SLOTS:
   // An edit may say that some rows changed in some columns only: of those rows only those cells are
   // built again, while a row named changed is built whole. Every cell then shows its row as it is.
   void rowsChangedInSomeColumnsBuildOnlyThoseCells() {
-    QHash<QString, QString> states;
-    QHash<QString, int> built;
-    QList<MorvelColumn<Item>> cols = test::keyAndStateColumns();
-    const auto keyCell = cols[0].cell;
-    cols[0].cell = [&built, keyCell](const Item &item, QWidget *reuse) {
-      ++built["key"];
-      return keyCell(item, reuse);
-    };
-    cols[1].cell = [&states, &built](const Item &item, QWidget *reuse) -> QWidget * {
-      ++built["state"];
-      auto *b = morvelReuse<MorvelBadge>(reuse);
-      b->setLabel(states.value(item.key, QStringLiteral("Open")));
-      return b;
-    };
-    QWidget host;
-    Table table(
-        cols, [](const Item &i) { return i.key; }, &host);
-    table.setRowHeight(kRowHeight);
-    table.setGeometry(0, 0, 300, 26 + 1 + kRowHeight * kVisibleRows);
-    table.setRows(items(20));
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    StatesTable shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.host));
+    Table &table = *shown.table;
+    QHash<QString, int> &built = shown.built;
+    QHash<QString, QString> &states = shown.states;
 
     built.clear();
     for (const QString key : {"K0", "K1", "K2", "K3", "K15"})
