@@ -133,7 +133,7 @@ const MorvelLabel::Measured &MorvelLabel::cut(const QFont &font, int width) cons
     const bool hinted = hint_ && hint_->shaped && hint_->text == text_ && hint_->font == font;
     Shaped whole = hinted ? *hint_->shaped : shapeLine(text_, font);
     if (whole.advance <= width) {
-      cut_ = Measured{text_, font, 0, false, width, {}, 0, text_, std::move(whole)};
+      cut_ = Measured{text_, font, 0, false, width, {}, text_, std::move(whole)};
       return *cut_;
     }
   }
@@ -143,7 +143,7 @@ const MorvelLabel::Measured &MorvelLabel::cut(const QFont &font, int width) cons
   if (shown.isEmpty() && !text_.isEmpty())
     shown = QString(QChar(0x2026));
   Shaped shaped = shapeLine(shown, font);
-  cut_ = Measured{text_, font, 0, false, width, {}, 0, std::move(shown), std::move(shaped)};
+  cut_ = Measured{text_, font, 0, false, width, {}, std::move(shown), std::move(shaped)};
   return *cut_;
 }
 
@@ -166,7 +166,7 @@ QSize MorvelLabel::sizeHint() const {
   }
   const int lines = wrap_ ? int(text_.count(QLatin1Char('\n'))) + 1 : 1;
   const QSize hint(int(std::ceil(w)) + 1, int(std::ceil(lineHeight * lines)));
-  hint_ = Measured{text_, style.font, lineHeight, wrap_, 0, hint, w, {}, std::move(shaped)};
+  hint_ = Measured{text_, style.font, lineHeight, wrap_, 0, hint, {}, std::move(shaped)};
   return hint;
 }
 

@@ -65,8 +65,6 @@ private:
     bool wrap = false;
     int width = 0;
     QSize hint;
-    // the widest line's advance, as measured for the hint
-    qreal advance = 0;
     QString cut;
     // the cut text (or, for a hint of one line, the whole text) shaped for painting
     std::optional<Shaped> shaped;

@@ -94,6 +94,21 @@ QRect handleOf(QScrollBar *bar) {
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
 }
 
+// One filling column of each row's key, counting in `built` the cells it builds.
+QList<MorvelColumn<Item>> countedKeyColumn(int &built) {
+  return {{"key",
+           "Key",
+           [&built](const Item &item, QWidget *reuse) -> QWidget * {
+             ++built;
+             auto *l = morvelReuse<MorvelLabel>(reuse);
+             l->setText(item.key);
+             return l;
+           },
+           {},
+           std::nullopt,
+           1}};
+}
+
 // A shown table of keys and states, 20 rows: each row's state is read from `states` ("Open" when
 // absent) as its cell is built, and `built` counts the cells built per column key.
 struct StatesTable {
@@ -369,17 +384,7 @@ private Q_SLOTS:
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     std::vector<Item> rows = items(1000);
-    QList<MorvelColumn<Item>> cols{{"key",
-                                    "Key",
-                                    [&built](const Item &item, QWidget *reuse) -> QWidget * {
-                                      ++built;
-                                      auto *l = morvelReuse<MorvelLabel>(reuse);
-                                      l->setText(item.key);
-                                      return l;
-                                    },
-                                    {},
-                                    std::nullopt,
-                                    1}};
+    const QList<MorvelColumn<Item>> cols = countedKeyColumn(built);
     Table table(
         cols, [](const Item &i) { return i.key; }, &host);
     table.setRowHeight(kRowHeight);
@@ -518,17 +523,7 @@ private Q_SLOTS:
     QFETCH(int, builds);
     int built = 0;
     QWidget host;
-    QList<MorvelColumn<Item>> cols{{"key",
-                                    "Key",
-                                    [&built](const Item &item, QWidget *reuse) -> QWidget * {
-                                      ++built;
-                                      auto *l = morvelReuse<MorvelLabel>(reuse);
-                                      l->setText(item.key);
-                                      return l;
-                                    },
-                                    {},
-                                    std::nullopt,
-                                    1}};
+    const QList<MorvelColumn<Item>> cols = countedKeyColumn(built);
     Table table(
         cols, [](const Item &i) { return i.key; }, &host);
     table.setRowHeight(kRowHeight);
